@@ -1,0 +1,3 @@
+# Benchmarks of this area.
+list(APPEND SKR_BENCH_SOURCES
+)

@@ -1,0 +1,172 @@
+// The stand-in PC: what the program logic calls where the original machine
+// offered DOS, the BIOS and the display adapter.  Every subsystem talks to
+// the host only through this header; front-ends (headless, terminal, later a
+// pixel window) sit behind it and feed keys in and take the screen out.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// ---------------------------------------------------------------- DOS: files
+// Handles are small non-negative integers; -1 means failure.  Paths are host
+// (POSIX) paths.  All files are binary; text conversion is the caller's.
+enum DosOpenMode { DOS_READ = 0, DOS_WRITE = 1, DOS_READWRITE = 2 };
+int dos_open(const char* path, int mode);          // existing file
+int dos_create(const char* path);                  // create or truncate, write
+long dos_read(int h, void* buf, long n);           // bytes read, -1 error
+long dos_write(int h, const void* buf, long n);    // bytes written, -1 error
+long dos_seek(int h, long offset, int whence);     // whence 0 set,1 cur,2 end
+long dos_file_length(int h);
+int dos_flush(int h);                              // fsync; 0 ok, -1 error
+int dos_close(int h);                              // 0 ok, -1 error
+int dos_delete(const char* path);                  // 0 ok, -1 error
+int dos_rename(const char* from, const char* to);  // 0 ok, -1 error
+bool dos_file_exists(const char* path);            // a regular file
+bool dos_is_directory(const char* path);
+int dos_sync_directory_of(const char* path);       // fsync the containing dir
+
+// Fault injection for tests: the next create fails, the next rename fails,
+// or writes fail once more than N bytes were written in total (disk full).
+struct DosFaults {
+    long write_fail_after = -1;  // -1: never
+    int create_fail = 0;         // number of creates that fail
+    int rename_fail = 0;         // number of renames that fail
+    int open_fail = 0;
+};
+DosFaults& dos_faults();
+
+// -------------------------------------------------------- DOS: directories
+enum { DOS_ATTR_READONLY = 0x01, DOS_ATTR_HIDDEN = 0x02, DOS_ATTR_SYSTEM = 0x04,
+       DOS_ATTR_DIRECTORY = 0x10, DOS_ATTR_ARCHIVE = 0x20 };
+struct DosFind {
+    std::string name;      // found entry (file name only)
+    uint8_t attr = 0;      // DOS_ATTR_*
+    uint32_t size = 0;
+    uint16_t date = 0, time = 0;  // DOS packed date and time
+    // private search state
+    std::string dir, pattern;
+    uint8_t want = 0;
+    void* handle = nullptr;
+};
+// Find first / next: pattern is "dir/NAME.EXT" with DOS wildcards in the
+// last component; with DOS_ATTR_DIRECTORY in `attr` directories are
+// reported too.  Return 0 when an entry was found, nonzero when none.
+int dos_find_first(const char* pattern, uint8_t attr, DosFind& f);
+int dos_find_next(DosFind& f);
+void dos_find_close(DosFind& f);
+// DOS wildcard match without case: '*' and '?'; a name without '.' matches
+// a pattern "*.*".
+bool dos_wildcard_match(const char* pattern, const char* name);
+std::string dos_get_cwd();
+int dos_chdir(const char* path);                   // 0 ok, -1 error
+
+// ------------------------------------------------ DOS: environment, clock
+const char* dos_getenv(const char* name);          // null when unset
+struct DosDateTime { int year, month, day, weekday, hour, minute, second, hundredths; };
+DosDateTime dos_get_datetime();                    // SKRIBAN_CLOCK fixes it
+// Runs a child program and waits for it (the screen is handed to it by the
+// front-end and taken back afterwards).  Returns its exit status, -1 when it
+// could not be started.  argv is the program and its arguments, no shell.
+int dos_exec(const char* program, const char* const* argv);
+
+// ----------------------------------------------------- DOS: console, exit
+void dos_console_write(const char* s);             // standard output
+void dos_stderr_write(const char* s);              // standard error
+int dos_console_read_noecho();                     // a key's character byte
+[[noreturn]] void dos_exit(int code);              // runs the exit hooks
+void dos_at_exit(void (*hook)());
+
+// ----------------------------------------------------- DOS: memory blocks
+// Blocks are counted in 16-byte paragraphs, at most 4096 (64 KB) each; the
+// total is limited by --memory (default 256M).  Null when refused.
+void* dos_mem_alloc(uint32_t paragraphs);
+bool dos_mem_resize(void* block, uint32_t paragraphs);   // in place only
+void dos_mem_free(void* block);
+void dos_mem_set_limit(uint64_t bytes);
+uint64_t dos_mem_in_use();
+
+// ------------------------------------------------------- BIOS: keyboard
+enum { SHIFT_RIGHT = 0x01, SHIFT_LEFT = 0x02, SHIFT_CTRL = 0x04, SHIFT_ALT = 0x08,
+       SHIFT_SCROLL = 0x10, SHIFT_NUMLOCK = 0x20, SHIFT_CAPSLOCK = 0x40, SHIFT_INSERT = 0x80 };
+struct Keystroke { uint8_t scan = 0; uint8_t ch = 0; uint8_t shift = 0; };
+// Waits for the next keystroke and removes it.  Headless: the next scripted
+// key; when the script is used up the run ends (dumps written, exit 0).
+Keystroke bios_key_read();
+// Tests for a waiting keystroke without removing it.  Headless: a key is
+// only "waiting" once the program has waited (pc_idle) since its last read,
+// so typed-ahead tests find nothing.
+bool bios_key_available();
+uint8_t bios_shift_flags();                        // as of the last keystroke
+// The program is idle waiting for a key for `ms` milliseconds (blinking
+// messages, busy polls).  Headless runs take no real time here.
+void pc_idle(int ms);
+uint32_t bios_ticks();                             // 18.2 Hz tick counter
+void pc_bell();                                    // ring the bell
+
+// -------------------------------------------- BIOS video and the adapter
+enum AdapterKind { ADAPTER_MDA = 0, ADAPTER_HERCULES = 1, ADAPTER_CGA = 3,
+                   ADAPTER_EGA = 4, ADAPTER_VGA = 5 };
+AdapterKind pc_machine_adapter();                  // what the machine has
+void pc_set_machine_adapter(AdapterKind k);
+// Video BIOS (int 10h) stand-ins.
+void bios_set_video_mode(int mode);                // 03h, 06h, 07h, 10h
+int bios_video_mode();
+void bios_set_cursor(int row, int col);            // row 25: hidden
+void bios_get_cursor(int& row, int& col);
+void bios_set_cursor_shape(uint8_t start, uint8_t end);
+// Scroll rows top..bottom, columns left..right up (lines > 0) or down
+// (lines < 0); 0 clears; vacated rows get blanks with `attr`.
+void bios_scroll(int lines, int top, int left, int bottom, int right, uint8_t attr);
+int bios_display_combination();                    // AL of 1A00h: 0x1A on VGA
+int bios_ega_info_bl();                            // BL after 12h/10h
+uint16_t bios_equipment_list();
+// Memory of the adapter: segments 0xB800, 0xB000 and 0xA000 (EGA planes go
+// through the sequencer and graphics controller registers set with port_out).
+uint8_t video_read(uint16_t segment, uint32_t offset);
+void video_write(uint16_t segment, uint32_t offset, uint8_t value);
+uint8_t* video_text_memory();                      // 80x25 (char, attr) pairs of the text segment
+void port_out(uint16_t port, uint8_t value);
+uint8_t port_in(uint16_t port);
+uint8_t* bios_data_area();                         // 0040:0000, 256 bytes
+
+// What each cell shows, kept by the screen operations in both modes so that
+// a terminal can present graphics mode from whole cells.
+enum { CELL_INVERTED = 0x01 };
+struct CellRecord { uint8_t ch = ' '; uint8_t attr = 0x07; uint8_t font = 0; bool underline = false; uint8_t flags = 0; };
+void video_cell_set(int row, int col, const CellRecord& c);
+CellRecord video_cell_get(int row, int col);
+
+// A frame as the front-ends see it.
+struct ScreenSnapshot {
+    uint8_t ch[25][80];
+    uint8_t attr[25][80];       // text mode: the attribute byte; graphics: shown colours bg*16+fg
+    uint8_t font[25][80];       // font number, +8 when underlined
+    uint8_t flags[25][80];      // CELL_*
+    int cursor_row, cursor_col; // cursor_row 25 or more: hidden
+    bool graphics;
+    int adapter;                // AdapterKind in use
+    uint32_t bells;
+};
+void video_snapshot(ScreenSnapshot& s);
+// Pixels of the graphics framebuffer as palette indices (for PNG output).
+int video_pixel_width();
+int video_pixel_height();
+uint8_t video_pixel(int x, int y);
+
+// --------------------------------------------------------- front-ends
+// The front-end presents frames and delivers keys.  present() is called
+// whenever the program is about to wait for a key.
+struct FrontEnd {
+    virtual ~FrontEnd() = default;
+    virtual void present() = 0;                    // show the current screen
+    virtual bool key_ready() = 0;                  // a keystroke can be taken
+    virtual Keystroke next_key() = 0;              // blocks until one comes
+    virtual void suspend() {}                      // hand the terminal to a child
+    virtual void resume() {}                       // take it back
+    virtual void on_exit(int /*code*/) {}
+};
+void pc_set_front_end(FrontEnd* fe);
+FrontEnd* pc_front_end();
+
+// Where the build or the install put the data files (SKRIBAN_DATA overrides).
+std::string pc_data_dir();

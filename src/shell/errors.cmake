@@ -1,0 +1,3 @@
+# Sources of this area, listed one by one (no globs).
+list(APPEND SKR_SOURCES
+)

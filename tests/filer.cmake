@@ -1,0 +1,3 @@
+# Tests of this area.
+list(APPEND SKR_TEST_SOURCES
+)
