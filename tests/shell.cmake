@@ -1,3 +1,5 @@
 # Tests of this area.
 list(APPEND SKR_TEST_SOURCES
+  tests/shell_config_test.cpp
+  tests/shell_data_files_test.cpp
 )

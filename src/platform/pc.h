@@ -20,7 +20,7 @@ long dos_file_length(int h);
 int dos_flush(int h);                              // fsync; 0 ok, -1 error
 int dos_close(int h);                              // 0 ok, -1 error
 int dos_delete(const char* path);                  // 0 ok, -1 error
-int dos_rename(const char* from, const char* to);  // 0 ok, -1 error
+int dos_rename(const char* from, const char* to);  // 0 ok, -1 error (also when `to` exists)
 bool dos_file_exists(const char* path);            // a regular file
 bool dos_is_directory(const char* path);
 int dos_sync_directory_of(const char* path);       // fsync the containing dir
@@ -32,6 +32,8 @@ struct DosFaults {
     int create_fail = 0;         // number of creates that fail
     int rename_fail = 0;         // number of renames that fail
     int open_fail = 0;
+    int mem_alloc_fail = 0;      // number of memory block requests refused
+    int mem_resize_fail = 0;     // number of block resizes refused
 };
 DosFaults& dos_faults();
 
@@ -84,6 +86,10 @@ bool dos_mem_resize(void* block, uint32_t paragraphs);   // in place only
 void dos_mem_free(void* block);
 void dos_mem_set_limit(uint64_t bytes);
 uint64_t dos_mem_in_use();
+uint64_t dos_mem_limit();
+uint32_t dos_mem_paragraphs(const void* block);          // 0 when not a block
+// "256M", "64K", "1G", "1000000": the size in bytes; false when not a size.
+bool dos_parse_size(const char* text, uint64_t& bytes);
 
 // ------------------------------------------------------- BIOS: keyboard
 enum { SHIFT_RIGHT = 0x01, SHIFT_LEFT = 0x02, SHIFT_CTRL = 0x04, SHIFT_ALT = 0x08,
@@ -102,6 +108,11 @@ uint8_t bios_shift_flags();                        // as of the last keystroke
 void pc_idle(int ms);
 uint32_t bios_ticks();                             // 18.2 Hz tick counter
 void pc_bell();                                    // ring the bell
+uint32_t pc_bell_count();                          // bells rung so far (BEL written too)
+// Puts a keystroke straight into the keyboard queue (tests).
+void bios_key_push(const Keystroke& k);
+// Empties the queue and clears the shift flags (tests).
+void bios_key_reset();
 
 // -------------------------------------------- BIOS video and the adapter
 enum AdapterKind { ADAPTER_MDA = 0, ADAPTER_HERCULES = 1, ADAPTER_CGA = 3,
@@ -115,7 +126,11 @@ void bios_set_cursor(int row, int col);            // row 25: hidden
 void bios_get_cursor(int& row, int& col);
 void bios_set_cursor_shape(uint8_t start, uint8_t end);
 // Scroll rows top..bottom, columns left..right up (lines > 0) or down
-// (lines < 0); 0 clears; vacated rows get blanks with `attr`.
+// (lines < 0); 0 clears; vacated rows get blanks with `attr`.  Acts in the
+// current BIOS mode: text cells in 03h/07h, 8-line rows of bytes in 06h
+// (vacated bytes all set when bit 0 of attr is set), 14-line rows in all four
+// planes in 10h (vacated pixels take colour attr & 0x0F, as the video BIOS
+// does).  The cell records move along (vacated: blank, attr, font 0).
 void bios_scroll(int lines, int top, int left, int bottom, int right, uint8_t attr);
 int bios_display_combination();                    // AL of 1A00h: 0x1A on VGA
 int bios_ega_info_bl();                            // BL after 12h/10h
@@ -135,6 +150,16 @@ enum { CELL_INVERTED = 0x01 };
 struct CellRecord { uint8_t ch = ' '; uint8_t attr = 0x07; uint8_t font = 0; bool underline = false; uint8_t flags = 0; };
 void video_cell_set(int row, int col, const CellRecord& c);
 CellRecord video_cell_get(int row, int col);
+// Moves the cell records of a rectangle as bios_scroll does, for screen code
+// that moves the pixels itself (Hercules, CGA downwards).
+void video_cells_scroll(int lines, int top, int left, int bottom, int right, uint8_t attr);
+// The adapter the program drives (the dump's "adapter" line).  Until it is
+// set, it follows from the video modes set so far and the machine's adapter
+// (a VGA counts as an EGA).
+void video_set_adapter_in_use(AdapterKind k);
+AdapterKind video_adapter_in_use();
+// Back to the state after power-on of the configured machine (tests).
+void video_reset();
 
 // A frame as the front-ends see it.
 struct ScreenSnapshot {
@@ -164,9 +189,17 @@ struct FrontEnd {
     virtual void suspend() {}                      // hand the terminal to a child
     virtual void resume() {}                       // take it back
     virtual void on_exit(int /*code*/) {}
+    virtual void bell() {}                         // the bell rang
+    // The program waits `ms` milliseconds unless a key comes first.  The
+    // default sleeps in small steps while key_ready() is false.
+    virtual void idle(int ms);
+    // False when waits take no real time (headless): bios_ticks then counts
+    // the time waited in idle() only.
+    virtual bool real_time() const { return true; }
 };
 void pc_set_front_end(FrontEnd* fe);
 FrontEnd* pc_front_end();
 
-// Where the build or the install put the data files (SKRIBAN_DATA overrides).
+// Where the build or the install put the data files (SKRIBAN_DATA overrides;
+// set but empty: no data directory, "").
 std::string pc_data_dir();

@@ -1,2 +1,146 @@
-// Entry point placeholder: the platform area replaces it.
-int main() { return 0; }
+// The entry point: reads the run options of our own ("--keys=FILE" ...),
+// sets up the stand-in PC and its front-end, then hands over to the program.
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/cp866.h"
+#include "platform/headless.h"
+#include "platform/pc.h"
+#include "platform/pc_internal.h"
+#include "platform/screen_dump.h"
+#include "shell/errors.h"
+#include "shell/startup.h"
+
+#if __has_include("platform/terminal.h")
+#include "platform/terminal.h"
+#define SKR_HAVE_TERMINAL 1
+#endif
+
+namespace {
+
+std::string screen_path;
+
+void write_screen_dump() {
+    if (screen_path.empty()) return;
+    if (!screen_dump_write(screen_path.c_str())) {
+        std::fprintf(stderr, "skriban: %s: cannot write the screen dump\n", screen_path.c_str());
+        pc_exit_failed();
+    }
+}
+
+[[noreturn]] void refuse(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::exit(2);
+}
+
+const char kUsage[] =
+    "Usage: skriban [options] [files]\n"
+    "A full-screen text processor for Russian and English texts: ten windows,\n"
+    "function keys, the F10 menu.\n"
+    "\n"
+    "Options of the program:\n"
+    "  -AC -AE -AH -AM   use the CGA, EGA, Hercules or MDA adapter\n"
+    "  -F<d>+ -F<d>-     screen font d (1..7) on or off; -F9+/-F9- own keyboard driver\n"
+    "  -L -R             Latin or Cyrillic letters at start\n"
+    "  -P<file>          the printer driver file\n"
+    "  -S+ -S-           load the spelling dictionaries or not\n"
+    "  -*<n>             printer status polls per character\n"
+    "  -W<n>             the next file goes into window n\n"
+    "\n"
+    "Options of the run:\n"
+    "  --keys=FILE       run without a terminal, keystrokes from FILE\n"
+    "  --screen=FILE     at the end write the screen to FILE\n"
+    "  --png=FILE        at the end write the screen as a PNG picture\n"
+    "  --memory=SIZE     memory for the program (default 256M)\n"
+    "  --help            this text\n"
+    "  --version         the version\n"
+    "\n"
+    "Environment: SKRIBAN_DATA (data directory), SKRIBAN_CLOCK (a fixed clock,\n"
+    "\"YYYY-MM-DD HH:MM:SS\"), SKRIBAN_ADAPTER (MDA, HERCULES, CGA, EGA, VGA).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* keys_path = nullptr;
+    bool want_png = false;
+    uint64_t memory = 256ull << 20;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strncmp(a, "--", 2) != 0) continue;
+        if (std::strcmp(a, "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(a, "--version") == 0) {
+            std::printf("SKRIBAN %s\n", SKR_VERSION);
+            return 0;
+        }
+        if (std::strncmp(a, "--keys=", 7) == 0) {
+            keys_path = a + 7;
+        } else if (std::strncmp(a, "--screen=", 9) == 0) {
+            screen_path = a + 9;
+            if (screen_path.empty()) refuse("skriban: --screen= needs a file name");
+        } else if (std::strncmp(a, "--png=", 6) == 0) {
+            want_png = true;
+        } else if (std::strncmp(a, "--memory=", 9) == 0) {
+            if (!dos_parse_size(a + 9, memory))
+                refuse(std::string("skriban: --memory=") + (a + 9) + ": not a size (for example 256M, 640K)");
+        } else {
+            refuse(std::string("skriban: unknown option ") + a + " (see --help)");
+        }
+    }
+    if (const char* clock = dos_getenv("SKRIBAN_CLOCK")) {
+        DosDateTime dt;
+        if (!pc_parse_clock(clock, dt))
+            refuse(std::string("skriban: SKRIBAN_CLOCK=") + clock + ": not a time (YYYY-MM-DD HH:MM:SS)");
+    }
+    if (const char* adapter = dos_getenv("SKRIBAN_ADAPTER")) {
+        static const struct { const char* name; AdapterKind kind; } names[] = {
+            {"MDA", ADAPTER_MDA}, {"HERCULES", ADAPTER_HERCULES}, {"CGA", ADAPTER_CGA},
+            {"EGA", ADAPTER_EGA}, {"VGA", ADAPTER_VGA}};
+        bool known = false;
+        for (const auto& n : names) {
+            if (strcasecmp(adapter, n.name) == 0) {
+                pc_set_machine_adapter(n.kind);
+                known = true;
+            }
+        }
+        if (!known) refuse(std::string("skriban: SKRIBAN_ADAPTER=") + adapter + ": not MDA, HERCULES, CGA, EGA or VGA");
+    }
+    dos_mem_set_limit(memory);
+
+    static std::vector<ScriptKey> keys;
+    FrontEnd* fe = nullptr;
+    if (keys_path) {
+        std::string message;
+        if (!headless_load_keys(keys_path, keys, message)) refuse(message);
+        fe = new HeadlessFrontEnd(keys);
+    } else {
+#ifdef SKR_HAVE_TERMINAL
+        if (isatty(0) && isatty(1)) fe = terminal_front_end_create();
+#endif
+        if (!fe) fe = new HeadlessFrontEnd({});
+    }
+    if (want_png) std::fputs("skriban: --png is not available yet\n", stderr);
+    pc_set_front_end(fe);
+    dos_at_exit(write_screen_dump);
+
+    try {
+        skriban_main(argc, argv);
+    } catch (const ErrorRaised& e) {
+        char line[64];
+        std::snprintf(line, sizeof line, "skriban: error %d reached no error frame\n", e.code);
+        dos_stderr_write(line);
+        dos_exit(1);
+    } catch (const std::exception& e) {
+        dos_stderr_write((std::string("skriban: ") + e.what() + "\n").c_str());
+        dos_exit(1);
+    }
+    dos_exit(0);
+}

@@ -1,3 +1,12 @@
 # Sources of this area, listed one by one (no globs).
 list(APPEND SKR_SOURCES
+  src/platform/cp866.cpp
+  src/platform/dos.cpp
+  src/platform/memory.cpp
+  src/platform/keyboard.cpp
+  src/platform/video.cpp
+  src/platform/key_script.cpp
+  src/platform/screen_dump.cpp
+  src/platform/headless.cpp
+  src/shell/options.cpp
 )

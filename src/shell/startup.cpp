@@ -1,8 +1,137 @@
 #include "shell/startup.h"
-#include "platform/pc.h"
 
-// Placeholder until start-up and the main loop are built: read one key and end.
-void skriban_main(int, char**) {
-    bios_key_read();
-    dos_exit(0);
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "keyboard/macros.h"
+#include "platform/cp866.h"
+#include "platform/pc.h"
+#include "printing/driver.h"
+#include "printing/units.h"
+#include "screen/adapter.h"
+#include "screen/status.h"
+#include "screen/window.h"
+#include "shell/config.h"
+#include "shell/globals.h"
+#include "shell/messages.h"
+#include "shell/options.h"
+#include "shell/seams.h"
+#include "shell/windows.h"
+#include "text/text_file.h"
+#include "text/text_store.h"
+
+// 23 lines of 80 columns on rows 2..24.  Rows 2..4 (columns 0..53), row 3
+// (columns 55..62) and row 6 (columns 0..63) are shown inverted.
+static const char* const banner_lines[23] = {
+    "",
+    "   S K R I B A N                                       ",
+    "   a text processor for Russian and English texts     ",
+    "",
+    "   ten windows - eight fonts - paragraphs - pages - printing - spelling",
+    "",
+    "",
+    "",
+    "   F1  help",
+    "   F10 main menu",
+    "   ALT-1 .. ALT-0  choose a window          ALT-F9  zoom the window",
+    "   F9  Cyrillic / Latin letters             SHIFT-F9  text / graphics screen",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+};
+
+void startup_banner() {
+    char row[81];
+    for (int i = 0; i < 23; i++) {
+        std::memset(row, ' ', 80);
+        row[80] = 0;
+        const char* text = banner_lines[i];
+        size_t n = std::strlen(text);
+        if (n > 80) n = 80;
+        std::memcpy(row, text, n);
+        if (i == 1) std::memcpy(row + 55, " V " SKR_VERSION "    ", 8);
+        window_write_text((int16_t)(2 + i), 0, row);
+    }
+    window_invert_cells(2, 0, 54);
+    window_invert_cells(3, 0, 54);
+    window_invert_cells(4, 0, 54);
+    window_invert_cells(3, 55, 8);
+    window_invert_cells(6, 0, 64);
+}
+
+void load_command_line_files(int argc, char** argv) {
+    if (argc < 2) return;
+    int counter = 0;
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        if (!arg) continue;
+        if (arg[0] == '-') {
+            if (arg[1] == 'W' || arg[1] == 'w') {
+                const char* p = arg + 2;
+                if (*p >= '0' && *p <= '9') {
+                    long n = 0;
+                    while (*p >= '0' && *p <= '9') {
+                        if (n < 1000) n = n * 10 + (*p - '0');
+                        p++;
+                    }
+                    counter = (int)n;
+                }
+                counter -= 1;
+                if (counter < 0 || counter > 9) {
+                    message_wait_key(CP866("Неправильный номер окна"), "Bad number of window");
+                    dos_exit(1);
+                }
+            }
+            continue;
+        }
+        if (counter >= WINDOW_COUNT) continue;
+        WindowSlot& slot = window_slots[counter];
+        std::string full = shell_expand_file_name(arg);
+        std::strncpy(slot.file_name, full.c_str(), FILE_NAME_SIZE - 1);
+        slot.file_name[FILE_NAME_SIZE - 1] = 0;
+        text_load(slot.text, slot.file_name);
+        counter++;
+    }
+}
+
+void skriban_main(int argc, char** argv) {
+    options_read(argc, argv);                       // steps 1 and 2
+    screen_init(1);
+    define_window("", 0, 0, 0, 25, 80, 7, 0, 0, 24, 79, 0, 0, 24, 79);
+    draw_window();
+    startup_banner();
+    window_slots_init();
+    config_load("SETUP.SKR");
+    if (!shell_printer_driver_load(printer_driver_name))
+        message_wait_key(CP866("Не могу найти файл дрйвера принтера. Использую простейший драйвер"),
+                         "Cannot fild printer driver file. Using default driver.");
+    if (print_quality > printer_driver.quality_levels) print_quality = printer_driver.quality_levels;
+    if (print_font_set >= printer_driver.font_set_count)
+        print_font_set = (int16_t)(printer_driver.font_set_count > 0 ? printer_driver.font_set_count - 1 : 0);
+    print_select(print_quality, print_font_set);
+    for (int i = 0; i < WINDOW_COUNT; i++) shell_margin_from_print_width(window_slots[i].text);
+    keymacro_load();
+    load_command_line_files(argc, argv);
+    startup_done = 1;
+    next_window = current_window = 0;
+    if (spelling_wanted) {
+        shell_dictionary_load_main("SKR-RES.VOC", "SKR-RES.VMP");
+        int second = shell_dictionary_load_second("SKR-RUS.VOC", "SKR-RUS.VMP");
+        spelling_available = (int16_t)second;
+        spelling_on_typing = (int16_t)second;
+    } else {
+        spelling_on_typing = 0;
+    }
+    screen_init(config_screen_mode);
+    redraw_all_windows();
+    main_loop();
 }

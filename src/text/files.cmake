@@ -1,3 +1,4 @@
 # Sources of this area, listed one by one (no globs).
 list(APPEND SKR_SOURCES
+  src/text/text_file.cpp
 )

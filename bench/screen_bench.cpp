@@ -1,0 +1,64 @@
+// Screen output speed: a full redraw of ten overlapping framed windows and a
+// one-row scroll of a full-height window, in text mode and in EGA graphics.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/pc.h"
+#include "screen/adapter.h"
+#include "screen/status.h"
+#include "screen/window.h"
+#include "shell/globals.h"
+
+namespace {
+
+void screen_start(bool graphics) {
+    video_reset();
+    pc_set_machine_adapter(ADAPTER_EGA);
+    adapter_choice = -1;
+    screen_reset();
+    status_reset();
+    screen_init(graphics ? 1 : 0);
+}
+
+const std::string& sample_line() {
+    static const std::string s =
+        "The quick brown fox \xFF" "1jumps\xFF" "0 over the \xFF_lazy\xFF. dog; "
+        "\xA1\xEB\xE1\xE2\xE0\xA0\xEF \xAB\xA8\xE1\xA0 0123456789 the end of the line.";
+    return s;
+}
+
+void redraw_ten_windows() {
+    for (int w = 0; w < 10; ++w) {
+        int16_t top = int16_t(4 + w), left = int16_t(1 + 3 * w);
+        int16_t height = int16_t(20 - w), width = int16_t(78 - 3 * w);
+        define_window("WINDOW.TXT", frame_double | show_title, top, left, height, width, 0x1E, top, left,
+                      int16_t(top + height - 1), int16_t(left + width - 1), 3, 0, 24, 79);
+        draw_window();
+        for (int16_t r = 0; r < height; ++r) window_write_text(r, 0, sample_line().c_str());
+    }
+    status_show_title("WINDOW.TXT");
+    status_show_indicators();
+}
+
+void scroll_full_height_window() {
+    define_window("WINDOW.TXT", frame_double | show_title, 4, 1, 20, 78, 0x1E, 4, 1, 23, 78, 3, 0, 24, 79);
+    window_delete_line(0, 0, sample_line().c_str());
+}
+
+void BM_RedrawTenWindows(benchmark::State& state) {
+    screen_start(state.range(0) != 0);
+    for (auto _ : state) redraw_ten_windows();
+    state.SetLabel(state.range(0) ? "EGA graphics" : "text");
+}
+BENCHMARK(BM_RedrawTenWindows)->Arg(0)->Arg(1);
+
+void BM_ScrollOneRow(benchmark::State& state) {
+    screen_start(state.range(0) != 0);
+    redraw_ten_windows();
+    for (auto _ : state) scroll_full_height_window();
+    state.SetLabel(state.range(0) ? "EGA graphics" : "text");
+}
+BENCHMARK(BM_ScrollOneRow)->Arg(0)->Arg(1);
+
+}  // namespace

@@ -1,0 +1,35 @@
+#!/bin/sh
+# Installs the Debian packages that building and testing need, only those
+# that are missing.  Works as root (CI) and as a normal user (through sudo,
+# only when something is missing); never asks questions.
+set -eu
+
+PACKAGES="build-essential cmake ninja-build pkg-config
+libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+clang tmux console-data"
+
+missing=""
+for p in $PACKAGES; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    case "$status" in
+        *" installed") ;;
+        *) missing="$missing $p" ;;
+    esac
+done
+
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing" >&2
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=""
+elif command -v sudo >/dev/null 2>&1; then
+    as_root="sudo"
+else
+    echo "install-deps: missing packages:$missing; run as root or install sudo" >&2
+    exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+# shellcheck disable=SC2086
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing

@@ -1,0 +1,125 @@
+// Blocks and the Pocket, search and replace.
+#include <climits>
+
+#include "editor/edit_loop.h"
+#include "editor/edit_state.h"
+#include "editor/keys.h"
+#include "editor/seams.h"
+#include "editor/status_texts.h"
+#include "platform/cp866.h"
+#include "screen/status.h"
+#include "text/text_store.h"
+
+static void key_paste(int as_lines) {
+    EditState& e = edit_state;
+    TextBuffer& w = e.work;
+    line_commit();
+    int16_t row = w.row;
+    if (!seam_pocket_paste(&w, as_lines)) return;
+    mark_modified();
+    w.row = row;
+    edit_common_tail();
+}
+
+static void key_find() {
+    EditState& e = edit_state;
+    TextBuffer& w = e.work;
+    if (w.block_mode != 0) return;
+    line_commit();
+    status_show_busy(CP866("ПОИСК.ЖДИ"), "SEARCH.WAIT");
+    ++w.column;
+    if (!seam_text_find(&w)) {
+        --w.column;
+        message_wait_key(CP866("Нет вхождений поискового контекста"), "Cannot find search context");
+    } else if (w.row < 0 || w.row >= edit_rows()) {
+        w.row = 2;
+        e.redraw_level = 2;
+    }
+    line_fetch();
+    status_line_draw();
+}
+
+static void key_replace_here() {
+    EditState& e = edit_state;
+    TextBuffer& w = e.work;
+    if (w.block_mode != 0) return;
+    line_commit();
+    if (seam_text_replace_here(&w)) {
+        mark_modified();
+        line_fetch();
+        edit_redraw_row();
+    }
+}
+
+static void key_replace_all() {
+    EditState& e = edit_state;
+    TextBuffer& w = e.work;
+    if (w.block_mode == 2) return;
+    status_show_busy(CP866("ЗАМЕНА.ЖДИ"), "REPLACE.WAIT");
+    line_commit();
+    if (w.block_mode == 1) seam_block_normalize(&w);
+    else w.block_offset = INT32_MIN / 2;   // no end is ever reached
+    // An empty pattern would match everywhere without end.
+    while (seam_search_pattern_set()) {
+        int32_t noted = w.line_no;
+        if (!seam_text_find(&w)) break;
+        if (w.block_offset > 0) {
+            text_goto(&w, noted);
+            break;
+        }
+        if (!seam_text_replace_here(&w)) break;
+        mark_modified();
+        line_fetch();
+    }
+    w.block_mode = 0;
+    edit_common_tail();
+}
+
+int keys_block(KeyCode k) {
+    EditState& e = edit_state;
+    TextBuffer& w = e.work;
+    switch (k) {
+    case KEY_F3:
+        line_commit();
+        if (w.block_mode == 0) {
+            w.block_mode = 1;
+            w.block_offset = 0;
+            block_highlight();
+        } else if (!e.single_line) {
+            e.pending_key = KEY_DOWN;
+        }
+        return 1;
+    case KEY_SHIFT_F3:
+        line_commit();
+        if (w.block_mode == 0) {
+            w.block_mode = 2;
+            w.block_offset = 0;
+            w.block_column = (uint8_t)w.column;
+            block_highlight();
+        }
+        return 1;
+    case KEY_F4:
+        if (w.block_mode != 0) {
+            w.block_mode = 0;
+            e.redraw_level = 2;
+        }
+        return 1;
+    case KEY_CTRL_F3:
+        if (w.block_mode != 0) {
+            line_commit();
+            status_show_busy(CP866("вКАРМАН.ЖДИ"), "CUT.WAIT");
+            int16_t row = w.row;
+            seam_block_cut(&w);
+            mark_modified();
+            w.row = row;
+            edit_common_tail();
+        }
+        return 1;
+    case KEY_CTRL_F4: key_paste(1); return 1;
+    case KEY_SHIFT_F4: key_paste(0); return 1;
+    case KEY_CTRL_F1: key_find(); return 1;
+    case KEY_CTRL_F2: key_replace_here(); return 1;
+    case KEY_SHIFT_F2: key_replace_all(); return 1;
+    default: return 0;
+    }
+}

@@ -1,0 +1,67 @@
+// One-line prompts edited with the full editor in the prompt window.
+#include "editor/prompt.h"
+
+#include <cstring>
+
+#include "editor/edit_loop.h"
+#include "editor/edit_state.h"
+#include "editor/seams.h"
+#include "screen/status.h"
+#include "shell/config.h"
+#include "shell/messages.h"
+#include "text/text_store.h"
+
+int16_t edit_in_prompt_window(const char* question, TextBuffer* text, KeyCode first_key,
+                              int16_t row, int16_t col, int16_t height, int16_t width) {
+    prompt_window_open(question, row, col, height, width);
+    text_move_top(text);
+    text->flags = 0x80;   // no formatting, justification or hyphenation here
+    text->column = (int16_t)(text_has_line(text) ? line_indent(text) + line_visible_length(text) : 0);
+    if (text->column > LINE_MAX_CHARS) text->column = LINE_MAX_CHARS;
+    int16_t result = 0;
+    for (bool again = false;; again = true) {
+        // From the second pass on, editing goes on with what was typed.
+        KeyCode k = again ? edit_loop_resume(text, 1) : edit_loop(text, first_key, 1);
+        if (k == KEY_ENTER) {
+            result = 1;
+            break;
+        }
+        // ESC cancels; so does an error caught by the edit loop (0), which
+        // would otherwise come back at once.
+        if (k == KEY_ESC || k == KEY_NONE) break;
+        if (k == KEY_F1) {
+            seam_help_view();
+            show_message_line(question);
+        }
+    }
+    prompt_window_close();
+    text_move_top(text);
+    seam_show_menu_hint();
+    return result;
+}
+
+int prompt_line(const char* ru, const char* en, char* buffer) {
+    static TextBuffer scratch;
+    text_init(&scratch);
+    line_insert_stored(&scratch, 0, buffer);
+    int accepted = edit_in_prompt_window(pick_message(ru, en), &scratch, 0, 1, 0, 1, 80);
+    if (accepted) {
+        text_move_top(&scratch);
+        if (text_has_line(&scratch)) {
+            static LineBuffer answer;
+            line_get(&scratch, answer.chars, answer.attrs);
+            int n = 0;
+            if (buffer == tab_ruler) {
+                // The ruler keeps its positions: the indent comes back as blanks.
+                int indent = line_indent(&scratch);
+                for (; n < indent && n < LINE_MAX_CHARS; ++n) buffer[n] = ' ';
+            }
+            for (int i = 0; answer.chars[i] && n < LINE_MAX_CHARS; ++i) buffer[n++] = answer.chars[i];
+            buffer[n] = 0;
+        } else {
+            buffer[0] = 0;
+        }
+    }
+    text_clear(&scratch);
+    return accepted;
+}

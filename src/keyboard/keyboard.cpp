@@ -1,0 +1,103 @@
+// Reading keys: the BIOS keystroke turned into a KeyCode, and get_key, the
+// key source of the whole program with macro playback in front of it.
+#include "keyboard/keyboard.h"
+#include "keyboard/keyboard_notes.h"
+#include "keyboard/macros.h"
+#include "shell/globals.h"
+
+uint8_t key_shift_state = 0;
+uint8_t key_caps_state = 0;
+uint8_t earlier_shift_or_caps = 0;
+int16_t last_key_char = 0;
+int16_t last_key_scan = 0;
+
+static Keystroke bios_source_read() { return bios_key_read(); }
+static bool bios_source_available() { return bios_key_available(); }
+static uint8_t bios_source_shift() { return bios_shift_flags(); }
+static const KeySource bios_source = {bios_source_read, bios_source_available, bios_source_shift};
+static const KeySource* key_source = &bios_source;
+
+void keyboard_set_source(const KeySource* source) {
+    key_source = source ? source : &bios_source;
+}
+
+void keyboard_reset() {
+    key_shift_state = 0;
+    key_caps_state = 0;
+    earlier_shift_or_caps = 0;
+    last_key_char = 0;
+    last_key_scan = 0;
+    layout_pair_select(false);
+}
+
+KeyCode read_keystroke() {
+    earlier_shift_or_caps = (key_shift_state || key_caps_state) ? 1 : 0;
+    Keystroke k = key_source->read();
+    uint8_t flags = key_source->shift_flags();
+    key_caps_state = (flags & SHIFT_CAPSLOCK) ? 1 : 0;
+    key_shift_state = (flags & (SHIFT_LEFT | SHIFT_RIGHT)) ? 1 : 0;
+    last_key_char = k.ch;
+    last_key_scan = k.scan;
+    int c = k.ch;
+    int s = k.scan;
+
+    // The keypad types digits with NumLock on, except its minus and plus;
+    // with Shift its keys get codes of their own.
+    if (s >= SCAN_PAD_FIRST && s <= SCAN_PAD_LAST) {
+        if (s != SCAN_PAD_MINUS && s != SCAN_PAD_PLUS && (flags & SHIFT_NUMLOCK))
+            return keypad_char_of_scan(s);
+        if (key_shift_state) s += 70;
+    }
+
+    if (c != 0 && (s < SCAN_F1 || s == SCAN_EXTRA_CHAR)) {
+        switch (s) {
+        case SCAN_ESC: return KEY_ESC;
+        case SCAN_BACKSPACE: return key_shift_state ? KEY_SHIFT_BACKSPACE : KEY_BACKSPACE;
+        case SCAN_TAB: return c == 9 ? KEY_TAB : KEY_BACKTAB;
+        case SCAN_ENTER: return key_shift_state ? KEY_SHIFT_ENTER : KEY_ENTER;
+        case SCAN_PRTSC: return KEY_PRTSC;
+        default: break;
+        }
+        // Control characters, characters of an outside driver and keys
+        // outside the main block come as the BIOS gives them.
+        if (c < 32 || !own_keyboard_driver || latin_layout || c >= 128 ||
+            s < LAYOUT_FIRST_SCAN || s > LAYOUT_LAST_SCAN)
+            return (KeyCode)c;
+        return layout_char_of_scan(s, key_shift_state || key_caps_state);
+    }
+
+    // ALT with a letter or punctuation key: get_key starts its macro.
+    if (c == 0 && s >= 16 && s <= 52) return KEY_NONE;
+    KeyCode result = (KeyCode)-s;
+    if (result == KEY_CTRL_F9) layout_pair_switch();
+    if (result == KEY_F9) latin_layout = latin_layout ? 0 : 1;
+    return result;
+}
+
+KeyCode get_key() {
+    KeyCode key = 0;
+    if (macro_next_key(key)) return key;
+    key = read_keystroke();
+    if (last_key_char == 0 && last_key_scan >= MACRO_SLOT_FIRST && last_key_scan <= MACRO_PLAY_LAST) {
+        macro_start_slot(last_key_scan);
+        return KEY_NONE;
+    }
+    if (key == KEY_F9 || key == KEY_CTRL_F9) keyboard_note_layout();
+    if (own_keyboard_driver && key == KEY_F9) key = KEY_NONE;
+    return key;
+}
+
+int flush_input() {
+    macro_stop_all();
+    while (key_source->available()) key_source->read();
+    return 1;
+}
+
+int key_buffer_empty() {
+    return key_source->available() ? 0 : 1;
+}
+
+int input_pending_none() {
+    if (macro_playing()) return 1;
+    return key_buffer_empty();
+}

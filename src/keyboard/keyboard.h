@@ -1,0 +1,56 @@
+// The key source of the whole program: keystrokes read from the BIOS keyboard
+// and translated into KeyCodes through the keypad rule and the layout tables,
+// with key macros played back first (keyboard/macros.h).
+//
+// own_keyboard_driver and latin_layout live in shell/globals.h.
+#pragma once
+#include <cstdint>
+#include "keyboard/keycodes.h"
+#include "keyboard/layouts.h"
+#include "platform/pc.h"
+
+// Waits for one keystroke from the keyboard (never from a macro) and turns it
+// into a KeyCode.  F9 inverts latin_layout, CTRL-F9 switches the layout pair;
+// both are returned as they are (-67, -102).  ALT with a letter or punctuation
+// key gives 0.
+KeyCode read_keystroke();
+
+// The next key for the editor, the menus, the prompts and the dialogs: macro
+// playback first, then the keyboard.  ALT+letter starts the letter's macro
+// and gives 0; with the own keyboard driver F9 only switches the layout and
+// gives 0.
+KeyCode get_key();
+
+// Ends all macro playback, then reads and discards keystrokes until the
+// keyboard buffer is empty.  Returns 1.
+int flush_input();
+
+// 1 when no keystroke waits in the keyboard buffer (nothing is removed).
+int key_buffer_empty();
+
+// 1 when nothing is waiting: always 1 while a macro plays, else
+// key_buffer_empty().
+int input_pending_none();
+
+// ------------------------------------------------------------ keyboard state
+// The state of the last keystroke read from the keyboard.
+extern uint8_t key_shift_state;        // a Shift key was down
+extern uint8_t key_caps_state;         // CapsLock was on
+extern uint8_t earlier_shift_or_caps;  // shift or caps of the key before the last
+extern int16_t last_key_char;          // raw character byte of the last keystroke
+extern int16_t last_key_scan;          // raw scan code of the last keystroke
+
+// Puts the keyboard state back to how it is at start-up: the primary pair,
+// no shift or caps state, nothing read yet.  Macro state is reset by
+// macro_reset (keyboard/macros.h).
+void keyboard_reset();
+
+// ------------------------------------------------------------- key source
+// Where read_keystroke gets its keystrokes; the BIOS keyboard by default.
+// Tests put a scripted source here.
+struct KeySource {
+    Keystroke (*read)();        // waits for one keystroke and removes it
+    bool (*available)();        // a keystroke waits (nothing removed)
+    uint8_t (*shift_flags)();   // shift flags as of the last keystroke
+};
+void keyboard_set_source(const KeySource* source);  // null: the BIOS keyboard

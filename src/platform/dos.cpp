@@ -1,0 +1,460 @@
+// DOS services on the host: files, directory search, environment, clock,
+// child programs, console and exit.
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/pc_internal.h"
+
+extern char** environ;
+
+// ------------------------------------------------------------------ files
+namespace {
+
+DosFaults faults;
+std::set<int> open_handles;
+
+bool fault_take(int& counter) {
+    if (counter <= 0) return false;
+    --counter;
+    return true;
+}
+
+int handle_register(int fd) {
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    open_handles.insert(fd);
+    return fd;
+}
+
+bool handle_valid(int h) { return open_handles.count(h) != 0; }
+
+}  // namespace
+
+DosFaults& dos_faults() { return faults; }
+
+int dos_open(const char* path, int mode) {
+    if (!path || !*path) return -1;
+    if (fault_take(faults.open_fail)) return -1;
+    int flags = mode == DOS_WRITE ? O_WRONLY : mode == DOS_READWRITE ? O_RDWR : O_RDONLY;
+    return handle_register(::open(path, flags | O_CLOEXEC));
+}
+
+int dos_create(const char* path) {
+    if (!path || !*path) return -1;
+    if (fault_take(faults.create_fail)) return -1;
+    return handle_register(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+}
+
+long dos_read(int h, void* buf, long n) {
+    if (!handle_valid(h) || n < 0) return -1;
+    long done = 0;
+    while (done < n) {
+        ssize_t r = ::read(h, static_cast<char*>(buf) + done, size_t(n - done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return done > 0 ? done : -1;
+        }
+        if (r == 0) break;
+        done += r;
+    }
+    return done;
+}
+
+long dos_write(int h, const void* buf, long n) {
+    if (!handle_valid(h) || n < 0) return -1;
+    long allowed = n;
+    if (faults.write_fail_after >= 0) allowed = std::min(n, faults.write_fail_after);
+    long done = 0;
+    while (done < allowed) {
+        ssize_t w = ::write(h, static_cast<const char*>(buf) + done, size_t(allowed - done));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        done += w;
+    }
+    if (faults.write_fail_after >= 0) faults.write_fail_after -= done;
+    if (done < n && done == 0) return -1;
+    return done;  // fewer than n: the disk is full
+}
+
+long dos_seek(int h, long offset, int whence) {
+    if (!handle_valid(h)) return -1;
+    int w = whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : SEEK_SET;
+    off_t r = ::lseek(h, off_t(offset), w);
+    return r < 0 ? -1 : long(r);
+}
+
+long dos_file_length(int h) {
+    if (!handle_valid(h)) return -1;
+    struct stat st;
+    if (fstat(h, &st) != 0) return -1;
+    return long(st.st_size);
+}
+
+int dos_flush(int h) {
+    if (!handle_valid(h)) return -1;
+    if (::fsync(h) == 0) return 0;
+    // Devices and pipes cannot be synced; that is no failure of the data.
+    return (errno == EINVAL || errno == EROFS) ? 0 : -1;
+}
+
+int dos_close(int h) {
+    if (!handle_valid(h)) return -1;
+    open_handles.erase(h);
+    return ::close(h) == 0 ? 0 : -1;
+}
+
+int dos_delete(const char* path) {
+    if (!path || !*path || dos_is_directory(path)) return -1;
+    return ::unlink(path) == 0 ? 0 : -1;
+}
+
+int dos_rename(const char* from, const char* to) {
+    if (!from || !to || !*from || !*to) return -1;
+    if (fault_take(faults.rename_fail)) return -1;
+    // As on DOS, a rename never replaces an existing file.
+    struct stat st;
+    if (::lstat(to, &st) == 0) return -1;
+    return ::rename(from, to) == 0 ? 0 : -1;
+}
+
+bool dos_file_exists(const char* path) {
+    struct stat st;
+    return path && *path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool dos_is_directory(const char* path) {
+    struct stat st;
+    return path && *path && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int dos_sync_directory_of(const char* path) {
+    if (!path) return -1;
+    std::string dir(path);
+    size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int r = ::fsync(fd);
+    ::close(fd);
+    return r == 0 || errno == EINVAL ? 0 : -1;
+}
+
+// ------------------------------------------------------ directory search
+namespace {
+
+char fold(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+// '*' any run, '?' one character or nothing at the end of the part.
+bool part_match(const char* p, const char* pe, const char* n, const char* ne) {
+    while (p < pe) {
+        if (*p == '*') {
+            ++p;
+            if (p == pe) return true;
+            for (const char* k = n; k <= ne; ++k)
+                if (part_match(p, pe, k, ne)) return true;
+            return false;
+        }
+        if (*p == '?') {
+            ++p;
+            if (n < ne) ++n;
+            continue;
+        }
+        if (n == ne || fold(*p) != fold(*n)) return false;
+        ++p;
+        ++n;
+    }
+    return n == ne;
+}
+
+// A name splits at its last '.' into name part and extension; "." and ".."
+// are all name.
+void split_name(const char* s, const char*& dot) {
+    size_t len = std::strlen(s);
+    if (std::strcmp(s, ".") == 0 || std::strcmp(s, "..") == 0) {
+        dot = s + len;
+        return;
+    }
+    const char* d = std::strrchr(s, '.');
+    dot = d ? d : s + len;
+}
+
+struct Search {
+    std::vector<DosFind> entries;
+    size_t next = 0;
+};
+std::map<intptr_t, Search> searches;
+intptr_t search_serial = 0;
+
+void fill_from(DosFind& f, const DosFind& e) {
+    f.name = e.name;
+    f.attr = e.attr;
+    f.size = e.size;
+    f.date = e.date;
+    f.time = e.time;
+}
+
+void pack_time(time_t t, uint16_t& date, uint16_t& tm) {
+    struct tm lt;
+    localtime_r(&t, &lt);
+    int year = lt.tm_year + 1900;
+    if (year < 1980) year = 1980;
+    if (year > 2107) year = 2107;
+    date = uint16_t(((year - 1980) << 9) | ((lt.tm_mon + 1) << 5) | lt.tm_mday);
+    tm = uint16_t((lt.tm_hour << 11) | (lt.tm_min << 5) | (lt.tm_sec / 2));
+}
+
+}  // namespace
+
+bool dos_wildcard_match(const char* pattern, const char* name) {
+    if (!pattern || !name) return false;
+    const char* pdot;
+    const char* ndot;
+    split_name(pattern, pdot);
+    split_name(name, ndot);
+    const char* pend = pattern + std::strlen(pattern);
+    const char* nend = name + std::strlen(name);
+    if (!part_match(pattern, pdot, name, ndot)) return false;
+    const char* pext = pdot < pend ? pdot + 1 : pend;
+    const char* next = ndot < nend ? ndot + 1 : nend;
+    return part_match(pext, pend, next, nend);
+}
+
+int dos_find_first(const char* pattern, uint8_t attr, DosFind& f) {
+    dos_find_close(f);
+    if (!pattern || !*pattern) return 1;
+    std::string pat(pattern);
+    size_t slash = pat.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : pat.substr(0, slash);
+    std::string name = slash == std::string::npos ? pat : pat.substr(slash + 1);
+    if (name.empty()) name = "*.*";
+    f.dir = dir;
+    f.pattern = name;
+    f.want = attr;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 1;
+    char resolved[PATH_MAX];
+    bool root = ::realpath(dir.c_str(), resolved) && std::strcmp(resolved, "/") == 0;
+    Search s;
+    while (struct dirent* de = ::readdir(d)) {
+        const char* n = de->d_name;
+        bool dot_entry = std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0;
+        if (root && dot_entry) continue;
+        if (!dos_wildcard_match(name.c_str(), n)) continue;
+        std::string full = dir == "/" ? "/" + std::string(n) : dir + "/" + n;
+        struct stat st;
+        if (::stat(full.c_str(), &st) != 0) continue;
+        DosFind e;
+        e.name = n;
+        if (S_ISDIR(st.st_mode)) {
+            e.attr = DOS_ATTR_DIRECTORY;
+        } else if (S_ISREG(st.st_mode)) {
+            e.attr = DOS_ATTR_ARCHIVE;
+            e.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : uint32_t(st.st_size);
+        } else {
+            continue;
+        }
+        if (n[0] == '.' && !dot_entry) e.attr |= DOS_ATTR_HIDDEN;
+        if (!S_ISDIR(st.st_mode) && ::access(full.c_str(), W_OK) != 0) e.attr |= DOS_ATTR_READONLY;
+        // As DOS does: directories and hidden entries only when asked for.
+        if ((e.attr & DOS_ATTR_DIRECTORY) && !(attr & DOS_ATTR_DIRECTORY)) continue;
+        if ((e.attr & DOS_ATTR_HIDDEN) && !(attr & DOS_ATTR_HIDDEN)) continue;
+        pack_time(st.st_mtime, e.date, e.time);
+        s.entries.push_back(std::move(e));
+    }
+    ::closedir(d);
+    std::sort(s.entries.begin(), s.entries.end(),
+              [](const DosFind& a, const DosFind& b) { return a.name < b.name; });
+    if (s.entries.empty()) return 1;
+    fill_from(f, s.entries[0]);
+    s.next = 1;
+    intptr_t id = ++search_serial;
+    searches.emplace(id, std::move(s));
+    f.handle = reinterpret_cast<void*>(id);
+    return 0;
+}
+
+int dos_find_next(DosFind& f) {
+    auto it = searches.find(reinterpret_cast<intptr_t>(f.handle));
+    if (!f.handle || it == searches.end()) return 1;
+    Search& s = it->second;
+    if (s.next >= s.entries.size()) {
+        dos_find_close(f);
+        return 1;
+    }
+    fill_from(f, s.entries[s.next++]);
+    return 0;
+}
+
+void dos_find_close(DosFind& f) {
+    if (f.handle) searches.erase(reinterpret_cast<intptr_t>(f.handle));
+    f.handle = nullptr;
+}
+
+std::string dos_get_cwd() {
+    char buf[PATH_MAX];
+    if (!::getcwd(buf, sizeof buf)) return "/";
+    return buf;
+}
+
+int dos_chdir(const char* path) {
+    if (!path || !*path) return -1;
+    return ::chdir(path) == 0 ? 0 : -1;
+}
+
+// ------------------------------------------------- environment and clock
+const char* dos_getenv(const char* name) { return name ? std::getenv(name) : nullptr; }
+
+namespace {
+
+int weekday_of(int y, int m, int d) {
+    static const int t[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    if (m < 3) y -= 1;
+    return (y + y / 4 - y / 100 + y / 400 + t[m - 1] + d) % 7;
+}
+
+}  // namespace
+
+bool pc_parse_clock(const char* text, DosDateTime& dt) {
+    if (!text) return false;
+    int y, mo, d, h = 0, mi = 0, s = 0, n = 0;
+    char sep = 0;
+    int got = std::sscanf(text, "%4d-%2d-%2d%c%2d:%2d:%2d%n", &y, &mo, &d, &sep, &h, &mi, &s, &n);
+    if (got == 3) {
+        n = 0;
+        std::sscanf(text, "%*4d-%*2d-%*2d%n", &n);
+        if (text[n] != 0) return false;
+    } else if (got != 7 || (sep != ' ' && sep != 'T') || text[n] != 0) {
+        return false;
+    }
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || d > days[mo - 1]) return false;
+    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (mo == 2 && d == 29 && !leap) return false;
+    if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return false;
+    dt = DosDateTime{y, mo, d, weekday_of(y, mo, d), h, mi, s, 0};
+    return true;
+}
+
+DosDateTime dos_get_datetime() {
+    DosDateTime dt;
+    if (pc_parse_clock(dos_getenv("SKRIBAN_CLOCK"), dt)) return dt;
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    struct tm lt;
+    localtime_r(&ts.tv_sec, &lt);
+    return DosDateTime{lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_wday,
+                       lt.tm_hour, lt.tm_min, lt.tm_sec, int(ts.tv_nsec / 10000000)};
+}
+
+int dos_exec(const char* program, const char* const* argv) {
+    if (!program || !*program) return -1;
+    std::vector<char*> args;
+    if (argv) {
+        for (const char* const* a = argv; *a; ++a) args.push_back(const_cast<char*>(*a));
+    }
+    if (args.empty()) args.push_back(const_cast<char*>(program));
+    args.push_back(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    FrontEnd* fe = pc_front_end();
+    if (fe) fe->suspend();
+    pid_t pid;
+    int rc = std::strchr(program, '/')
+                 ? posix_spawn(&pid, program, nullptr, nullptr, args.data(), environ)
+                 : posix_spawnp(&pid, program, nullptr, nullptr, args.data(), environ);
+    int result = -1;
+    if (rc == 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status)) result = WEXITSTATUS(status);
+        else result = 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    }
+    if (fe) fe->resume();
+    return result;
+}
+
+// ------------------------------------------------------ console and exit
+namespace {
+std::vector<void (*)()> exit_hooks;
+bool exiting = false;
+bool exit_failed = false;
+}  // namespace
+
+void dos_console_write(const char* s) {
+    if (!s) return;
+    for (const char* p = s; *p; ++p)
+        if (*p == '\a') pc_bell_note();
+    std::fputs(s, stdout);
+    std::fflush(stdout);
+}
+
+void dos_stderr_write(const char* s) {
+    if (!s) return;
+    std::fputs(s, stderr);
+    std::fflush(stderr);
+}
+
+int dos_console_read_noecho() { return bios_key_read().ch; }
+
+void dos_at_exit(void (*hook)()) {
+    if (hook) exit_hooks.push_back(hook);
+}
+
+void pc_exit_failed() { exit_failed = true; }
+
+void dos_exit(int code) {
+    if (!exiting) {
+        exiting = true;
+        while (!exit_hooks.empty()) {
+            void (*hook)() = exit_hooks.back();
+            exit_hooks.pop_back();
+            hook();
+        }
+        if (FrontEnd* fe = pc_front_end()) fe->on_exit(code);
+    }
+    if (exit_failed && code == 0) code = 2;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(code);
+}
+
+std::string pc_data_dir() {
+    if (const char* d = dos_getenv("SKRIBAN_DATA")) return d;
+#ifdef SKR_DATA_BUILD_DIR
+    if (dos_is_directory(SKR_DATA_BUILD_DIR)) return SKR_DATA_BUILD_DIR;
+#endif
+    // Installed: <prefix>/bin/skriban finds <prefix>/share/skriban.
+    char exe[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        exe[n] = 0;
+        std::string dir(exe);
+        dir.erase(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
+        std::string share = dir + "/../share/skriban";
+        if (dos_is_directory(share.c_str())) return share;
+    }
+    return "";
+}

@@ -1,0 +1,35 @@
+// The headless front-end: keys from a key script, the screen kept only in
+// the emulated adapter (dumped at the end of the run), no real time.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/key_script.h"
+#include "platform/pc.h"
+
+// Keystrokes are typed as by a person who waits for the program: the next
+// one is ready only once the program has waited (pc_idle) since its last
+// read, or when it reads.  When the script is used up, reading or waiting
+// ends the run with status 0 (the exit hooks write the dumps).
+class HeadlessFrontEnd : public FrontEnd {
+public:
+    explicit HeadlessFrontEnd(std::vector<ScriptKey> keys) : keys_(std::move(keys)) {}
+    void present() override {}
+    bool key_ready() override;
+    Keystroke next_key() override;
+    void idle(int ms) override;
+    bool real_time() const override { return false; }
+    size_t keys_left() const;
+    uint8_t locks() const { return locks_; }
+
+private:
+    bool skip_toggles();          // applies lock toggles; false when no key is left
+    std::vector<ScriptKey> keys_;
+    size_t next_ = 0;
+    uint8_t locks_ = 0;
+    bool waited_ = false;
+};
+
+// Reads and parses a key file; on failure `message` is the one line to show
+// ("skriban: FILE:LINE:COL: unknown key name {FOO}").
+bool headless_load_keys(const char* path, std::vector<ScriptKey>& keys, std::string& message);

@@ -1,0 +1,189 @@
+// Terminal output: snapshot differences to escape sequences.
+#include "platform/terminal_render.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/cp866.h"
+
+namespace {
+
+const uint32_t kCga[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+// CGA order blue/red and cyan/brown are swapped against the ANSI order.
+const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void append_num(std::string& out, unsigned v) {
+    char buf[12];
+    int n = std::snprintf(buf, sizeof buf, "%u", v);
+    out.append(buf, size_t(n));
+}
+
+void append_colour(std::string& out, int colour, bool background, TermColours mode) {
+    colour &= 15;
+    if (mode == TERM_COLOURS_TRUE) {
+        uint32_t rgb = kCga[colour];
+        out += background ? ";48;2;" : ";38;2;";
+        append_num(out, (rgb >> 16) & 0xFF);
+        out += ';';
+        append_num(out, (rgb >> 8) & 0xFF);
+        out += ';';
+        append_num(out, rgb & 0xFF);
+        return;
+    }
+    int base = colour < 8 ? (background ? 40 : 30) : (background ? 100 : 90);
+    out += ';';
+    append_num(out, unsigned(base + kAnsi[colour & 7]));
+}
+
+void append_cup(std::string& out, int row, int col) {
+    out += "\x1b[";
+    append_num(out, unsigned(row + 1));
+    out += ';';
+    append_num(out, unsigned(col + 1));
+    out += 'H';
+}
+
+bool cell_same(const ScreenSnapshot& a, const ScreenSnapshot& b, int r, int c) {
+    return a.ch[r][c] == b.ch[r][c] && a.attr[r][c] == b.attr[r][c] &&
+           a.font[r][c] == b.font[r][c] && a.flags[r][c] == b.flags[r][c];
+}
+
+bool two_colour(int adapter) { return adapter == ADAPTER_CGA || adapter == ADAPTER_HERCULES; }
+bool monochrome(int adapter) { return adapter == ADAPTER_MDA || adapter == ADAPTER_HERCULES; }
+
+}  // namespace
+
+uint32_t term_cga_rgb(int colour) { return kCga[colour & 15]; }
+int term_ansi_of_cga(int colour) { return kAnsi[colour & 7]; }
+
+CellStyle term_cell_style(const ScreenSnapshot& s, int row, int col) {
+    CellStyle st;
+    uint8_t a = s.attr[row][col];
+    if (!s.graphics) {
+        if (monochrome(s.adapter)) {
+            // The monochrome attributes: 0x70 inverse, 0x00 blank, foreground
+            // 1 underlined, the intensity bit bright, bit 7 blink.
+            int fg = a & 7, bg = (a >> 4) & 7;
+            st.blink = a & 0x80;
+            if (bg == 7 && fg == 0) { st.fg = 0; st.bg = 7; }
+            else if (bg == 0 && fg == 0) { st.fg = 0; st.bg = 0; }
+            else { st.fg = (a & 0x08) ? 15 : 7; st.bg = 0; st.underline = fg == 1 && bg == 0; }
+            return st;
+        }
+        st.fg = a & 15;
+        st.bg = (a >> 4) & 7;
+        st.blink = a & 0x80;
+        return st;
+    }
+    uint8_t f = s.font[row][col];
+    st.italic = f & 1;
+    st.bold = f & 2;
+    st.faint = f & 4;
+    st.underline = f & 8;
+    if (two_colour(s.adapter)) {
+        // One foreground colour on black; an inverted cell is black on it.
+        bool inv = s.flags[row][col] & CELL_INVERTED;
+        st.fg = inv ? 0 : 15;
+        st.bg = inv ? 15 : 0;
+    } else {
+        // The colours the cell shows (an inverted cell's already swapped).
+        st.fg = a & 15;
+        st.bg = (a >> 4) & 15;
+    }
+    return st;
+}
+
+std::string term_sgr(const CellStyle& st, TermColours colours) {
+    std::string out = "\x1b[0";
+    if (st.bold) out += ";1";
+    if (st.faint) out += ";2";
+    if (st.italic) out += ";3";
+    if (st.underline) out += ";4";
+    if (st.blink) out += ";5";
+    append_colour(out, st.fg, false, colours);
+    append_colour(out, st.bg, true, colours);
+    out += 'm';
+    return out;
+}
+
+void term_render_invalidate(TermRenderer& r) {
+    r.valid = false;
+    r.notice_shown = false;
+}
+
+void term_render_small_notice(TermRenderer& r, std::string& out) {
+    char size[40];
+    std::snprintf(size, sizeof size, "%d x %d", r.cols, r.rows);
+    out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    out += "SKRIBAN: окно терминала слишком мало, нужно не меньше 80 x 25 (сейчас ";
+    out += size;
+    out += ").\r\n";
+    out += "SKRIBAN needs a terminal of at least 80 x 25 (now ";
+    out += size;
+    out += "). Please enlarge the window.";
+    r.notice_shown = true;
+    r.cursor_visible = false;
+    r.valid = false;
+}
+
+void term_render_frame(TermRenderer& r, const ScreenSnapshot& s, std::string& out) {
+    if (r.rows < 25 || r.cols < 80) {
+        if (!r.notice_shown) term_render_small_notice(r, out);
+        r.bells = s.bells;
+        return;
+    }
+    size_t start = out.size();
+    bool full = !r.valid || r.notice_shown || s.graphics != r.last.graphics || s.adapter != r.last.adapter;
+    std::string body;
+    body.reserve(full ? 24000 : 256);
+    if (full) body += "\x1b[0m\x1b[H\x1b[2J";
+    bool pen_known = false;
+    CellStyle pen;
+    int at_row = -1, at_col = -1;  // where the terminal cursor is, -1 unknown
+    bool wrote = false;
+    for (int row = 0; row < 25; ++row) {
+        for (int col = 0; col < 80; ++col) {
+            if (!full && cell_same(s, r.last, row, col)) continue;
+            if (row != at_row || col != at_col) append_cup(body, row, col);
+            CellStyle st = term_cell_style(s, row, col);
+            if (!pen_known || !(st == pen)) {
+                body += term_sgr(st, r.colours);
+                pen = st;
+                pen_known = true;
+            }
+            body += cp866_to_utf8(s.ch[row][col]);
+            wrote = true;
+            at_row = row;
+            at_col = col + 1;
+            if (at_col >= 80) at_row = -1;  // pending wrap: position unknown
+        }
+    }
+    bool visible = s.cursor_row >= 0 && s.cursor_row < 25 && s.cursor_col >= 0 && s.cursor_col < 80;
+    bool moved = full || s.cursor_row != r.last.cursor_row || s.cursor_col != r.last.cursor_col;
+    if (visible && (wrote || moved)) {
+        if (pen_known) body += "\x1b[0m";
+        append_cup(body, s.cursor_row, s.cursor_col);
+    } else if (pen_known) {
+        body += "\x1b[0m";
+    }
+    if (visible != r.cursor_visible || full) {
+        body += visible ? "\x1b[?25h" : "\x1b[?25l";
+        r.cursor_visible = visible;
+    }
+    if (wrote) {
+        out += "\x1b[?2026h";
+        out += body;
+        out += "\x1b[?2026l";
+    } else {
+        out += body;
+    }
+    if (s.bells != r.bells) out += '\a';
+    r.bells = s.bells;
+    r.last = s;
+    r.valid = true;
+    r.notice_shown = false;
+    (void)start;
+}

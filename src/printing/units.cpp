@@ -1,0 +1,64 @@
+// Print units: the print selection and the conversions between millimetres,
+// font-0 characters and printer dots of the driver in force.
+#include "printing/units.h"
+
+#include "printing/driver.h"
+
+int16_t print_quality = 0;
+int16_t print_font_set = 0;
+
+namespace {
+const double inches_per_mm = 0.03937;
+}
+
+void print_select(int16_t quality, int16_t font_set) {
+    print_quality = quality;
+    print_font_set = font_set;
+}
+
+int16_t font_default_width(int font) {
+    const PrinterFont* f = printer_font_for(print_font_set, font);
+    return f ? f->default_width : 0;
+}
+
+int16_t char_print_width(uint8_t ch, uint8_t attr) {
+    const PrinterFont* f = printer_font_for(print_font_set, attr & 7);
+    if (!f) return 0;
+    if (f->font_redirect && f->code_redirect) {
+        // The redirect tables say which font really prints the code and
+        // what code goes out; codes outside the tables are not redirected.
+        int k = int(ch) - f->first_code;
+        if (k >= 0 && k < f->redirect_length) {
+            uint8_t nf = f->font_redirect[k];
+            ch = f->code_redirect[k];
+            if (nf >= printer_driver.font_count) return 0;
+            f = &printer_driver.fonts[nf];
+        }
+    }
+    if (!f->width_table) return f->default_width;
+    if (ch < f->first_code || ch > f->last_code) return 0;
+    return f->width_table[ch - f->first_code];
+}
+
+int32_t mm_to_dots(int32_t mm) {
+    return int32_t(mm * inches_per_mm * printer_driver.horizontal_dpi);
+}
+
+int16_t mm_to_symbols(int32_t mm) {
+    int16_t w = font_default_width(0);
+    if (w <= 0) return 0;
+    return int16_t(mm * inches_per_mm * printer_driver.horizontal_dpi / w);
+}
+
+int16_t symbols_to_mm(int32_t n) {
+    // The product is taken in 32 bits: wide fonts would otherwise wrap it
+    // into a negative width.
+    int32_t dots = n * int32_t(font_default_width(0));
+    double per_mm = printer_driver.horizontal_dpi * inches_per_mm;
+    if (per_mm <= 0) return 0;
+    return int16_t(dots / per_mm);
+}
+
+int32_t line_spacing_dots(double hundredths) {
+    return int32_t(printer_driver.vertical_dpi * hundredths / 100);
+}

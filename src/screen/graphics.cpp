@@ -1,0 +1,243 @@
+// Cells in pixel memory.  Geometry of scan line y of cell (r, c):
+//   CGA       byte 0x2000 * (y mod 2) + 80 * (4r + y div 2) + c, 8 lines
+//   EGA       byte 80 * (14r + y) + c in all four planes, 14 lines
+//   Hercules  line L = 14r + y at 0x2000 * (L mod 4) + 90 * (L div 4),
+//             the cell's 9 pixels from pixel 9c (byte c + c div 8)
+// Every cell drawn also updates the platform's record of the cell.
+#include "screen/graphics.h"
+
+#include "platform/pc.h"
+#include "screen/adapter.h"
+#include "screen/screen_fonts.h"
+#include "screen/window.h"
+
+namespace {
+
+// ------------------------------------------------------------- EGA ports
+enum : uint16_t { EGA_SEQ_INDEX = 0x3C4, EGA_SEQ_DATA = 0x3C5, EGA_GC_INDEX = 0x3CE, EGA_GC_DATA = 0x3CF };
+enum : uint8_t { GC_SET_RESET = 0, GC_ENABLE_SET_RESET = 1, GC_DATA_ROTATE = 3, GC_MODE = 5, GC_BIT_MASK = 8 };
+enum : uint8_t { SEQ_MAP_MASK = 2 };
+
+inline void gc_set(uint8_t index, uint8_t value) {
+    port_out(EGA_GC_INDEX, index);
+    port_out(EGA_GC_DATA, value);
+}
+inline void seq_set(uint8_t index, uint8_t value) {
+    port_out(EGA_SEQ_INDEX, index);
+    port_out(EGA_SEQ_DATA, value);
+}
+
+// Write mode 2: the written value is a colour, the bit mask chooses the
+// pixels that take it; the others keep the latched byte.
+void ega_begin_paint() {
+    seq_set(SEQ_MAP_MASK, 0x0F);
+    gc_set(GC_ENABLE_SET_RESET, 0);
+    gc_set(GC_DATA_ROTATE, 0x00);
+    gc_set(GC_MODE, 2);
+}
+void ega_end() {
+    gc_set(GC_BIT_MASK, 0xFF);
+    gc_set(GC_DATA_ROTATE, 0x00);
+    gc_set(GC_MODE, 0);
+}
+inline void ega_paint(uint32_t off, uint8_t mask, uint8_t colour) {
+    uint16_t seg = adapter_params.graphics_segment;
+    gc_set(GC_BIT_MASK, mask);
+    (void)video_read(seg, off);   // load the latches
+    video_write(seg, off, colour);
+}
+
+inline uint32_t ega_offset(int row, int col, int y) { return 80u * uint32_t(14 * row + y) + uint32_t(col); }
+inline uint32_t cga_offset(int row, int col, int y) {
+    return 0x2000u * uint32_t(y & 1) + 80u * uint32_t(4 * row + (y >> 1)) + uint32_t(col);
+}
+inline uint32_t herc_line(int line) { return 0x2000u * uint32_t(line & 3) + 90u * uint32_t(line >> 2); }
+
+// Hercules: the nine pixels of column c on pixel line L, as bits 8..0
+// (bit 8 leftmost).  `keep` 0: set them to `bits`; 1: XOR them with `bits`.
+void herc_put9(int line, int col, uint16_t bits, bool xor_them) {
+    uint16_t seg = adapter_params.graphics_segment;
+    uint32_t base = herc_line(line);
+    int x = 9 * col;
+    uint32_t b = base + uint32_t(x >> 3);
+    int shift = 7 - (x & 7);                  // the 9 bits within a 16-bit word
+    uint16_t mask = uint16_t(0x1FF << shift);
+    uint16_t val = uint16_t((bits & 0x1FF) << shift);
+    uint16_t old = uint16_t((video_read(seg, b) << 8) | video_read(seg, b + 1));
+    uint16_t now = xor_them ? uint16_t(old ^ val) : uint16_t((old & ~mask) | val);
+    video_write(seg, b, uint8_t(now >> 8));
+    video_write(seg, b + 1, uint8_t(now));
+}
+
+// Hercules: pixels x0..x1 of line `dst` take those of line `src`; the rest of
+// the edge bytes stays as it was.
+void herc_copy_pixels(int dst, int src, int x0, int x1) {
+    uint16_t seg = adapter_params.graphics_segment;
+    uint32_t d = herc_line(dst), s = herc_line(src);
+    for (int byte = x0 >> 3; byte <= (x1 >> 3); ++byte) {
+        int lo = byte * 8, hi = lo + 7;
+        uint8_t mask = 0xFF;
+        if (x0 > lo) mask &= uint8_t(0xFF >> (x0 - lo));
+        if (x1 < hi) mask &= uint8_t(0xFF << (hi - x1));
+        uint8_t from = video_read(seg, s + uint32_t(byte));
+        uint8_t to = video_read(seg, d + uint32_t(byte));
+        video_write(seg, d + uint32_t(byte), uint8_t((to & ~mask) | (from & mask)));
+    }
+}
+
+bool two_colour() { return adapter == ADAPTER_TYPE_CGA || adapter == ADAPTER_TYPE_HERCULES; }
+
+void record_cell(int row, int col, uint8_t ch, uint8_t shown, bool underline) {
+    CellRecord rec;
+    rec.ch = ch;
+    rec.attr = shown;
+    rec.font = pen.font;
+    rec.underline = underline;
+    rec.flags = 0;
+    video_cell_set(row, col, rec);
+}
+
+}  // namespace
+
+uint8_t graphics_shown_colours(uint8_t attribute) {
+    return two_colour() ? uint8_t(0x07) : attribute;
+}
+
+void graphics_put_char(int16_t row, int16_t col, uint8_t ch) {
+    const uint8_t* font = pen.font_bitmap ? pen.font_bitmap : screen_font_bitmap(pen.font);
+    int h = adapter_params.char_height;
+    const uint8_t* glyph = font + size_t(ch) * size_t(h);
+    bool under = pen.underline != 0;
+    switch (adapter) {
+        case ADAPTER_TYPE_CGA: {
+            uint16_t seg = adapter_params.graphics_segment;
+            for (int y = 0; y < 8; ++y) video_write(seg, cga_offset(row, col, y), glyph[y]);
+            if (under) video_write(seg, cga_offset(row, col, 7), 0xFF);
+            break;
+        }
+        case ADAPTER_TYPE_HERCULES: {
+            bool joins = ch >= 0xB0 && ch <= 0xDF;
+            for (int y = 0; y < 14; ++y) {
+                uint16_t bits = uint16_t(glyph[y] << 1);
+                if (joins && (glyph[y] & 1)) bits |= 1;
+                if (under && y == 13) bits = 0x1FF;
+                herc_put9(14 * row + y, col, bits, false);
+            }
+            break;
+        }
+        case ADAPTER_TYPE_EGA: {
+            uint8_t fg = pen.attribute & 15, bg = (pen.attribute >> 4) & 15;
+            ega_begin_paint();
+            for (int y = 0; y < 14; ++y) {
+                uint8_t bits = (under && y == 13) ? uint8_t(0xFF) : glyph[y];
+                uint32_t off = ega_offset(row, col, y);
+                ega_paint(off, bits, fg);
+                ega_paint(off, uint8_t(~bits), bg);
+            }
+            ega_end();
+            break;
+        }
+        default: return;
+    }
+    record_cell(row, col, ch, graphics_shown_colours(pen.attribute), under);
+}
+
+void graphics_clear_cells(int16_t row, int16_t first, int16_t n) {
+    if (n <= 0) return;
+    switch (adapter) {
+        case ADAPTER_TYPE_CGA: {
+            uint16_t seg = adapter_params.graphics_segment;
+            for (int y = 0; y < 8; ++y)
+                for (int c = first; c < first + n; ++c) video_write(seg, cga_offset(row, c, y), 0);
+            break;
+        }
+        case ADAPTER_TYPE_HERCULES:
+            for (int c = first; c < first + n; ++c)
+                for (int y = 0; y < 14; ++y) herc_put9(14 * row + y, c, 0, false);
+            break;
+        case ADAPTER_TYPE_EGA: {
+            uint8_t bg = (pen.attribute >> 4) & 15;
+            ega_begin_paint();
+            for (int y = 0; y < 14; ++y)
+                for (int c = first; c < first + n; ++c) ega_paint(ega_offset(row, c, y), 0xFF, bg);
+            ega_end();
+            break;
+        }
+        default: return;
+    }
+    for (int c = first; c < first + n; ++c) record_cell(row, c, ' ', graphics_shown_colours(pen.attribute), false);
+}
+
+void graphics_invert_cells(int16_t row, int16_t first, int16_t n) {
+    if (n <= 0) return;
+    switch (adapter) {
+        case ADAPTER_TYPE_CGA: {
+            uint16_t seg = adapter_params.graphics_segment;
+            for (int y = 0; y < 8; ++y)
+                for (int c = first; c < first + n; ++c) {
+                    uint32_t off = cga_offset(row, c, y);
+                    video_write(seg, off, uint8_t(~video_read(seg, off)));
+                }
+            break;
+        }
+        case ADAPTER_TYPE_HERCULES:
+            for (int c = first; c < first + n; ++c)
+                for (int y = 0; y < 14; ++y) herc_put9(14 * row + y, c, 0x1FF, true);
+            break;
+        case ADAPTER_TYPE_EGA: {
+            // XOR function: every plane of every pixel complemented
+            ega_begin_paint();
+            gc_set(GC_DATA_ROTATE, 0x18);
+            for (int y = 0; y < 14; ++y)
+                for (int c = first; c < first + n; ++c) ega_paint(ega_offset(row, c, y), 0xFF, 0x0F);
+            ega_end();
+            break;
+        }
+        default: return;
+    }
+    for (int c = first; c < first + n; ++c) {
+        CellRecord rec = video_cell_get(row, c);
+        rec.flags ^= CELL_INVERTED;
+        if (two_colour())
+            rec.attr = uint8_t((rec.attr << 4) | (rec.attr >> 4));
+        else
+            rec.attr ^= 0xFF;
+        video_cell_set(row, c, rec);
+    }
+}
+
+void graphics_scroll(int16_t top, int16_t bottom, int16_t left, int16_t right, int16_t n) {
+    if (right < left || bottom < top) return;
+    int rows = bottom - top + 1;
+    if (adapter == ADAPTER_TYPE_HERCULES) {
+        int x0 = 9 * left, x1 = 9 * (right + 1) - 1;
+        int steps = n < 0 ? -n : n;
+        if (n == 0 || rows == 1 || steps >= rows) {
+            for (int r = top; r <= bottom; ++r) graphics_clear_cells(int16_t(r), left, int16_t(right - left + 1));
+            return;
+        }
+        for (int k = 0; k < steps; ++k) {
+            int first = 14 * top, last = 14 * (bottom + 1) - 1;
+            if (n > 0) {
+                for (int line = first; line <= last - 14; ++line) herc_copy_pixels(line, line + 14, x0, x1);
+                video_cells_scroll(1, top, left, bottom, right, graphics_shown_colours(pen.attribute));
+                graphics_clear_cells(bottom, left, int16_t(right - left + 1));
+            } else {
+                for (int line = last; line >= first + 14; --line) herc_copy_pixels(line, line - 14, x0, x1);
+                video_cells_scroll(-1, top, left, bottom, right, graphics_shown_colours(pen.attribute));
+                graphics_clear_cells(top, left, int16_t(right - left + 1));
+            }
+        }
+        return;
+    }
+    if (adapter == ADAPTER_TYPE_CGA && n == -1) {
+        // one row down; the vacated top row is left for the caller to clear
+        if (rows < 2) return;
+        uint16_t seg = adapter_params.graphics_segment;
+        for (int r = bottom; r > top; --r)
+            for (int y = 0; y < 8; ++y)
+                for (int c = left; c <= right; ++c)
+                    video_write(seg, cga_offset(r, c, y), video_read(seg, cga_offset(r - 1, c, y)));
+        video_cells_scroll(-1, top, left, bottom, right, graphics_shown_colours(0));
+    }
+}

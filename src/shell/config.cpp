@@ -1,0 +1,183 @@
+#include "shell/config.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "editor/edit_loop.h"
+#include "platform/pc.h"
+#include "printing/units.h"
+#include "shell/data_files.h"
+#include "shell/globals.h"
+#include "shell/windows.h"
+#include "text/text_store.h"
+
+char tab_ruler[TAB_RULER_SIZE];
+int16_t print_destination = 1;
+int16_t print_left_field = 20;
+int16_t print_paper_kind = 1;
+int16_t config_screen_mode = 0;
+
+enum { CONFIG_NUMBERS = 20 };
+
+static void put_numbers(std::string& out, const long* v, int n, const char* format) {
+    char cell[32];
+    for (int i = 0; i < n; i++) {
+        std::snprintf(cell, sizeof cell, format, v[i]);
+        out += cell;
+    }
+    out += "\r\n";
+}
+
+int config_save_to(const char* path) {
+    std::string out;
+    long first[CONFIG_NUMBERS] = {CONFIG_MARK, message_language, graphics_mode, latin_layout,
+                                  insert_mode, print_destination, print_left_field, print_quality,
+                                  print_font_set, print_paper_kind, spelling_wanted};
+    for (int i = 11; i < CONFIG_NUMBERS; i++) first[i] = -1;
+    put_numbers(out, first, CONFIG_NUMBERS, " %ld");
+
+    // The ruler is normalised in place: '!' stays, anything else becomes '.'.
+    int n = 0;
+    while (n < TAB_RULER_MAX && tab_ruler[n]) {
+        if (tab_ruler[n] != '!') tab_ruler[n] = '.';
+        n++;
+    }
+    tab_ruler[n] = 0;
+    out += tab_ruler;
+    out += "\r\n";
+
+    for (int w = 0; w < WINDOW_COUNT; w++) {
+        const WindowSlot& s = window_slots[w];
+        const TextBuffer* t = s.text;
+        long v[CONFIG_NUMBERS] = {w + 1, s.top, s.left, s.height, s.width, s.background,
+                                  s.foreground};
+        if (t) {
+            v[7] = (t->flags & TEXT_DOC_MODE) ? 1 : 0;
+            v[8] = (t->flags & TEXT_HYPHENATE) ? 1 : 0;
+            v[9] = (t->flags & TEXT_JUSTIFY) ? 1 : 0;
+            v[10] = t->first_indent;
+            v[11] = t->left_margin;
+            v[12] = t->right_margin;
+            v[13] = t->first_page;
+            v[14] = t->print_width_mm;
+            v[15] = t->page_height;
+            v[16] = t->line_spacing;
+        }
+        v[17] = v[18] = v[19] = -1;
+        put_numbers(out, v, CONFIG_NUMBERS, " %2ld");
+    }
+    out += printer_driver_name;
+    out += "\r\n";
+
+    int h = dos_create(path);
+    if (h < 0) return 0;
+    bool ok = dos_write(h, out.data(), (long)out.size()) == (long)out.size();
+    if (ok && dos_flush(h) != 0) ok = false;
+    if (dos_close(h) != 0) ok = false;
+    return ok ? 1 : 0;
+}
+
+int config_save() {
+    return config_save_to("SETUP.SKR");
+}
+
+// The rest of the current line is skipped (its line end included).
+static void skip_line(DataStream* s) {
+    int c;
+    while ((c = data_getc(s)) >= 0 && c != '\n') {}
+}
+
+// One whole line without its line end; the first `keep` characters are
+// kept, the rest of the line is read and dropped.  False at the end.
+static bool read_line(DataStream* s, std::string& out, size_t keep) {
+    out.clear();
+    int c = data_getc(s);
+    if (c < 0) return false;
+    while (c >= 0 && c != '\n') {
+        if (out.size() < keep) out += (char)c;
+        c = data_getc(s);
+    }
+    return true;
+}
+
+// Twenty signed decimal numbers from one line; false unless all convert.
+static bool line_numbers(const std::string& line, long* v) {
+    const char* p = line.c_str();
+    for (int i = 0; i < CONFIG_NUMBERS; i++) {
+        while (*p == ' ' || *p == '\t' || *p == '\v' || *p == '\f') p++;
+        bool negative = false;
+        if (*p == '-' || *p == '+') { negative = (*p == '-'); p++; }
+        if (*p < '0' || *p > '9') return false;
+        long x = 0;
+        while (*p >= '0' && *p <= '9') {
+            if (x < 100000000L) x = x * 10 + (*p - '0');
+            p++;
+        }
+        v[i] = negative ? -x : x;
+    }
+    return true;
+}
+
+void config_load(const char* name) {
+    config_screen_mode = graphics_mode;
+    DataStream* s = fopen_data_file(name);
+    if (!s) return;
+    long first[CONFIG_NUMBERS];
+    for (int i = 0; i < CONFIG_NUMBERS; i++) {
+        if (!data_read_int(s, &first[i])) { data_close(s); return; }
+    }
+    if (first[0] != CONFIG_MARK) { data_close(s); return; }
+    message_language = (int16_t)first[1];
+    config_screen_mode = (int16_t)first[2];
+    latin_layout = (int16_t)first[3];
+    insert_mode = (uint8_t)first[4];
+    print_destination = (int16_t)first[5];
+    print_left_field = (int16_t)first[6];
+    print_quality = (int16_t)first[7];
+    print_font_set = (int16_t)first[8];
+    print_paper_kind = (int16_t)first[9];
+    spelling_wanted = (int16_t)first[10];
+    skip_line(s);
+
+    std::string line;
+    if (read_line(s, line, TAB_RULER_MAX)) {
+        // In memory the ruler holds '!' and blanks.
+        std::memset(tab_ruler, 0, sizeof tab_ruler);
+        for (size_t i = 0; i < line.size(); i++) tab_ruler[i] = line[i] == '!' ? '!' : ' ';
+    }
+
+    for (int w = 0; w < WINDOW_COUNT; w++) {
+        WindowSlot& slot = window_slots[w];
+        slot.file_name[0] = 0;
+        slot.modified = 0;
+    }
+    for (int w = 0; w < WINDOW_COUNT; w++) {
+        if (!read_line(s, line, 4096)) break;
+        long v[CONFIG_NUMBERS];
+        if (!line_numbers(line, v) || v[0] != w + 1) continue;
+        WindowSlot& slot = window_slots[w];
+        slot.top = (uint8_t)v[1];
+        slot.left = (uint8_t)v[2];
+        slot.height = (uint8_t)v[3];
+        slot.width = (uint8_t)v[4];
+        slot.background = (uint8_t)v[5];
+        slot.foreground = (uint8_t)v[6];
+        if (TextBuffer* t = slot.text) {
+            t->flags = (uint8_t)((v[7] ? TEXT_DOC_MODE : 0) | (v[9] ? TEXT_JUSTIFY : 0) |
+                                 (v[8] ? TEXT_HYPHENATE : 0));
+            t->first_indent = (int8_t)v[10];
+            t->left_margin = (uint8_t)v[11];
+            t->right_margin = (uint8_t)v[12];
+            t->first_page = (int16_t)v[13];
+            t->print_width_mm = (int16_t)v[14];
+            t->page_height = (uint8_t)v[15];
+            t->line_spacing = (uint8_t)v[16];
+        }
+    }
+    if (read_line(s, line, sizeof printer_driver_name - 1)) {
+        std::memcpy(printer_driver_name, line.data(), line.size());
+        printer_driver_name[line.size()] = 0;
+    }
+    data_close(s);
+}

@@ -1,0 +1,116 @@
+// Finding paragraphs: selecting the paragraph at the cursor and formatting
+// it, or every paragraph below the cursor.
+#include <algorithm>
+#include <cstring>
+
+#include "text/chars.h"
+#include "text/pages.h"
+#include "text/para.h"
+#include "text/text_store.h"
+
+int line_nonblank(TextBuffer* t) {
+    return t->cur_line != nullptr && t->cur_line->text[0] != 0;
+}
+
+void paragraph_select(TextBuffer* t) {
+    if (!line_nonblank(t)) {
+        t->block_mode = 0;
+        return;
+    }
+    // The paragraph is the first line and the non-empty lines below it with
+    // the second line's indent; a line starting with '.' ends it.  Soft page
+    // delimiters inside it are dropped.
+    text_next(t);
+    page_mark_skip(t, 0, "");
+    int32_t n = 1;
+    int k = line_indent(t);
+    while (line_nonblank(t) && line_indent(t) == k && t->cur_line->text[0] != '.') {
+        text_next(t);
+        page_mark_skip(t, 0, "");
+        ++n;
+    }
+    text_prev(t);
+    t->block_mode = 1;
+    t->block_offset = n - 1;
+    text_move(t, -(n - 1));
+    t->block_offset = -(n - 1);
+}
+
+int para_start(const char* s, int allow_digit) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+    while (p[0] == STORED_ESCAPE && (char_is_digit(p[1]) || p[1] == '_')) p += 2;
+    int c = p[0];
+    if (char_is_letter(c) || c == '"' || c == '(' || c == '[' || c == '{') return 1;
+    if (allow_digit && (char_is_digit(c) || c == '-')) return 1;
+    return 0;
+}
+
+int32_t para_format_here(TextBuffer* t, int keep_cursor) {
+    bool selected_here = false;
+    if (t->block_mode == 0) {
+        paragraph_select(t);
+        selected_here = true;
+    }
+    if (t->block_mode != 1) return 0;
+    if (t->block_offset > 0) {
+        int32_t k = t->block_offset;
+        text_move(t, -k);
+        t->block_offset = -k;
+    }
+    int first, other;
+    if (selected_here) {
+        // The paragraph keeps its own indents.
+        first = line_indent(t);
+        other = 0;
+        if (text_next(t)) {
+            other = line_indent(t);
+            text_prev(t);
+        }
+    } else {
+        first = t->left_margin + t->first_indent;   // a hanging indent stops at column 0
+        other = t->left_margin;
+    }
+    first = std::max(first, 0);
+    int32_t line = t->line_no;
+    int16_t row = t->row, column = t->column;
+    int32_t lines = para_format(t, int16_t(first), int16_t(other));
+    if (keep_cursor) {
+        text_goto(t, line);
+        t->row = row;
+        t->column = column;
+    }
+    return lines;
+}
+
+namespace {
+bool page_break_chars(const char* c) {
+    return c[0] == 0x0C || (c[0] != 0 && c[1] == 0x0C);
+}
+}  // namespace
+
+void para_format_below(TextBuffer* t) {
+    int32_t line = t->line_no;
+    int16_t row = t->row;
+    t->block_mode = 0;
+    LineBuffer& lb = work_line;
+    while (text_has_line(t)) {
+        line_get(t, lb.chars, lb.attrs);
+        if (page_break_chars(lb.chars)) {
+            text_next(t);
+            continue;
+        }
+        size_t len = std::strlen(lb.chars);
+        if (para_start(lb.chars, 1) && lb.chars[len - 1] != ':') {
+            // A paragraph starts here when the next line continues it.
+            text_next(t);
+            if (!line_get(t, lb.chars, lb.attrs) || lb.chars[0] == 0 || para_start(lb.chars, 0)) {
+                text_prev(t);
+                para_format_here(t, 0);
+            }
+            continue;
+        }
+        text_next(t);
+    }
+    text_goto(t, line);
+    t->row = row;
+}

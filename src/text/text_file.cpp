@@ -1,0 +1,415 @@
+#include "text/text_file.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp866.h"
+#include "platform/pc.h"
+#include "screen/status.h"
+#include "shell/config.h"
+#include "shell/errors.h"
+#include "shell/globals.h"
+#include "shell/messages.h"
+#include "text/text_store.h"
+
+// ------------------------------------------------------------ the file buffer
+// Both directions go through one 1024-byte buffer; DOS is called once per
+// kilobyte, not once per line.
+enum { FILE_BUFFER_SIZE = 1024 };
+static unsigned char file_buffer[FILE_BUFFER_SIZE];
+static long file_count = FILE_BUFFER_SIZE;
+static long file_pos = FILE_BUFFER_SIZE;
+static int file_handle = -1;
+
+// Shows "text + name" of the current language on the message line and waits
+// for a key.
+static void message_with_name(const char* ru, const char* en, const char* name) {
+    std::string r = std::string(ru) + name;
+    std::string e = std::string(en) + name;
+    message_wait_key(r.c_str(), e.c_str());
+}
+
+// The busy note in the status line, the notice on row 0, row 1 cleared.
+static void show_busy(const char* busy_ru, const char* busy_en, const char* ru, const char* en,
+                      const char* name) {
+    status_show_busy(busy_ru, busy_en);
+    std::string notice = std::string(pick_message(ru, en)) + name;
+    show_message_line(notice.c_str());
+    show_menu_line(nullptr);
+}
+
+// ------------------------------------------------------------ reading
+// The reader hands out one raw line at a time.  A line ends at CR; LF and
+// NUL are skipped wherever they stand; a 0x1A that is the last byte of the
+// final short read is taken as a CR.  Tabs are expanded by the tab ruler
+// while reading.  A line longer than 250 columns goes on in the next line:
+// the cut falls between characters (never inside an escape pair), the
+// escapes after the last character that fitted travel with the rest, and
+// the rest starts in the font and underline in force at the cut.  No byte
+// is lost.
+struct LineReader {
+    bool eof = false;
+    bool failed = false;          // a read error
+    int back[4];                  // bytes given back, read again first (a stack)
+    int back_count = 0;
+    std::string carry;            // the start of the next line (a cut line goes on)
+};
+static LineReader reader;
+
+// Room for a raw line: 250 columns of characters, each of which may follow
+// a few escape pairs; a line whose escapes alone would pass this is cut too.
+enum { RAW_LINE_BYTES = 1000 };
+
+static void reader_reset() {
+    file_count = file_pos = FILE_BUFFER_SIZE;
+    reader = LineReader{};
+}
+
+static int reader_byte() {
+    if (reader.back_count) return reader.back[--reader.back_count];
+    if (reader.eof) return -1;
+    if (file_pos >= file_count) {
+        long n = dos_read(file_handle, file_buffer, FILE_BUFFER_SIZE);
+        if (n < 0) { reader.failed = true; reader.eof = true; return -1; }
+        if (n == 0) { reader.eof = true; return -1; }
+        if (n < FILE_BUFFER_SIZE && file_buffer[n - 1] == 0x1A) file_buffer[n - 1] = '\r';
+        file_count = n;
+        file_pos = 0;
+    }
+    return file_buffer[file_pos++];
+}
+
+static void reader_give_back(int c) {
+    if (c >= 0 && reader.back_count < 4) reader.back[reader.back_count++] = c;
+}
+
+static bool is_escape_code(int d) {
+    return (d >= '0' && d <= '7') || d == '_' || d == '.';
+}
+
+static bool ruler_stop(int column) {
+    size_t n = std::strlen(tab_ruler);
+    return column >= 0 && (size_t)column < n && tab_ruler[column] == '!';
+}
+
+// Reads the next line into `out` (NUL-terminated).  Returns false at the end
+// of the file when nothing was left to read.
+static bool reader_line(std::string& out) {
+    out = reader.carry;
+    reader.carry.clear();
+    bool any = !out.empty();
+    int columns = 0;
+    uint8_t font = 0, underline = 0;         // state while reading
+    // A carried start replays its escapes: columns stay 0, the state follows.
+    for (size_t i = 0; i + 1 < out.size(); i++) {
+        if ((unsigned char)out[i] == 0xFF) {
+            char d = out[i + 1];
+            if (d >= '0' && d <= '7') font = (uint8_t)(d - '0');
+            else if (d == '_') underline = 1;
+            else if (d == '.') underline = 0;
+            i++;
+        }
+    }
+    size_t tail = out.size();                // where the escapes after the last character start
+    uint8_t tail_font = font, tail_underline = underline;
+    bool took_char = false;
+    for (;;) {
+        int c = reader_byte();
+        if (c < 0) return any;
+        any = true;
+        if (c == 0 || c == '\n') continue;
+        if (c == '\r') return true;
+        // One unit: an escape pair (no column), a character, a tab.
+        char unit[3];
+        int unit_len = 1, width = 1;
+        unit[0] = (char)c;
+        if (c == 0xFF) {
+            int d = reader_byte();
+            if (d >= 0 && (is_escape_code(d) || d == 0xFF)) {
+                unit[1] = (char)d;
+                unit_len = 2;
+                if (d != 0xFF) width = 0;
+            } else {
+                reader_give_back(d);
+            }
+        } else if (c == '\t') {
+            width = 1;
+            while (width < 8 && columns + width < LINE_MAX_CHARS && !ruler_stop(columns + width))
+                width++;
+        }
+        bool full = width > 0 && columns >= LINE_MAX_CHARS;
+        bool no_room = out.size() + (size_t)(c == '\t' ? width : unit_len) > RAW_LINE_BYTES;
+        if (full || no_room) {
+            // The rest goes on in the next line, in the state of the cut.
+            if (!took_char) {
+                // Escapes alone filled the line: they stay; the next line
+                // starts in their state.
+                tail = out.size();
+                tail_font = font;
+                tail_underline = underline;
+            }
+            std::string next;
+            if (tail_font) { next += (char)0xFF; next += (char)('0' + tail_font); }
+            if (tail_underline) { next += (char)0xFF; next += '_'; }
+            next += out.substr(tail);
+            out.resize(tail);
+            reader.carry = next;
+            for (int i = unit_len - 1; i >= 0; i--) reader_give_back((unsigned char)unit[i]);
+            return true;
+        }
+        if (width == 0) {
+            char d = unit[1];
+            if (d >= '0' && d <= '7') font = (uint8_t)(d - '0');
+            else if (d == '_') underline = 1;
+            else underline = 0;
+            out.append(unit, 2);
+            continue;
+        }
+        if (c == '\t') {
+            out.append((size_t)width, ' ');
+        } else {
+            out.append(unit, (size_t)unit_len);
+        }
+        columns += width;
+        took_char = true;
+        tail = out.size();
+        tail_font = font;
+        tail_underline = underline;
+    }
+}
+
+int text_load(TextBuffer* text, const char* path) {
+    if (!path) path = "";
+    if (startup_done)
+        show_busy(CP866("ЧТЕНИЕ.ЖДИ"), "READING.WAIT", CP866("Подождите. Загружается файл "),
+                  "Wait a minute. File is reading ", path);
+    int h = -1;
+    if (*path && !dos_is_directory(path)) h = dos_open(path, DOS_READ);
+    if (h < 0) {
+        message_with_name(CP866("Нет такого файла "), "No such file ", path);
+        return 0;
+    }
+    file_handle = h;
+    bool ok = true;
+    try {
+        ErrorFrame frame;
+        text_clear(text);
+        reader_reset();
+        std::string line;
+        while (reader_line(line)) {
+            line_insert_stored(text, 0, line.c_str());
+            text_next(text);
+        }
+        if (reader.failed) ok = false;
+    } catch (const ErrorRaised&) {
+        dos_close(h);
+        file_handle = -1;
+        text_clear(text);
+        reader_reset();
+        message_wait_key(CP866("Исчерпана оперативная память"), "No memory");
+        return 0;
+    }
+    dos_close(h);
+    file_handle = -1;
+    text_move_top(text);
+    text->row = 0;
+    text->column = 0;
+    if (!ok) {
+        // A read error part way: half a text must not pass for the file.
+        text_clear(text);
+        message_with_name(CP866("Нет такого файла "), "No such file ", path);
+        return 0;
+    }
+    return 1;
+}
+
+// ------------------------------------------------------------ writing
+static const char* const month_names_ru_utf8[12] = {
+    "янв", "фев", "мар", "апр", "май", "июн", "июл", "фвг", "сен", "окт", "ноя", "дек"};
+static const char* const month_names_en[12] = {
+    "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+
+static const char* month_name(int month) {
+    if (month < 1 || month > 12) month = 1;
+    return message_language ? CP866(month_names_ru_utf8[month - 1]) : month_names_en[month - 1];
+}
+
+static bool writer_failed = false;
+
+static void writer_flush() {
+    if (file_pos > 0 && !writer_failed) {
+        long n = dos_write(file_handle, file_buffer, file_pos);
+        if (n != file_pos) writer_failed = true;
+    }
+    file_pos = 0;
+}
+
+// Fills the date and time stamps of one output line (the line in memory is
+// not touched: `line` is a copy), then copies it with CR LF into the buffer.
+static void writer_line(std::string& line, const DosDateTime& now) {
+    size_t n = line.size();
+    for (size_t i = 0; i < n; i++) {
+        if (line[i] != '<') continue;
+        char stamp[40];
+        if (i + 12 < n && line[i + 3] == '-' && line[i + 7] == '-' && line[i + 12] == '>') {
+            int year = now.year < 0 ? 0 : now.year % 10000;
+            std::snprintf(stamp, sizeof stamp, "%2d-%3s-%4d", now.day % 100, month_name(now.month), year);
+            std::memcpy(&line[i + 1], stamp, 11);
+        } else if (i + 9 < n && line[i + 3] == ':' && line[i + 6] == ':' && line[i + 9] == '>') {
+            std::snprintf(stamp, sizeof stamp, "%2d:%2d:%2d", now.hour % 100, now.minute % 100,
+                          now.second % 100);
+            std::memcpy(&line[i + 1], stamp, 8);
+        }
+    }
+    line += "\r\n";
+    const char* p = line.data();
+    size_t left = line.size();
+    while (left) {
+        size_t room = FILE_BUFFER_SIZE - (size_t)file_pos;
+        size_t k = left < room ? left : room;
+        std::memcpy(file_buffer + file_pos, p, k);
+        file_pos += (long)k;
+        p += k;
+        left -= k;
+        if (file_pos == FILE_BUFFER_SIZE) writer_flush();
+    }
+}
+
+// The longest name part before the extension that the save accepts (room
+// for ".$$$" and ".bak" in a host path).
+enum { SAVE_NAME_MAX = 4090 };
+
+// The extension dot of the last path component: the first '.' followed by
+// neither '.' nor '/', not the first character of the component (a hidden
+// file's leading dot).  npos when none.
+static size_t extension_dot(const std::string& p) {
+    size_t start = p.rfind('/');
+    start = start == std::string::npos ? 0 : start + 1;
+    for (size_t i = start; i < p.size(); i++) {
+        if (p[i] != '.') continue;
+        if (i == start) continue;
+        char next = i + 1 < p.size() ? p[i + 1] : 0;
+        if (next == '.' || next == '/') continue;
+        return i;
+    }
+    return std::string::npos;
+}
+
+static bool names_from(const std::string& target, SaveNames& names) {
+    size_t dot = extension_dot(target);
+    std::string base = dot == std::string::npos ? target : target.substr(0, dot);
+    if (base.size() > SAVE_NAME_MAX) return false;
+    names.target = target;
+    names.backup = base + ".bak";
+    names.temporary = base + ".$$$";
+    return true;
+}
+
+bool text_save_names(const char* path, SaveNames& names) {
+    std::string p = path ? path : "";
+    // Blanks in the file name up to its extension become '_'; the
+    // directories on the way keep their names.
+    size_t start = p.rfind('/');
+    start = start == std::string::npos ? 0 : start + 1;
+    size_t dot = extension_dot(p);
+    size_t end = dot == std::string::npos ? p.size() : dot;
+    for (size_t i = start; i < end; i++)
+        if (p[i] == ' ') p[i] = '_';
+    return names_from(p, names);
+}
+
+// A target that is a symbolic link is written through: the file it points
+// to is replaced (its backup and temporary lie beside it), the link stays.
+static void names_follow_link(SaveNames& names) {
+    struct stat st;
+    if (lstat(names.target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+    char* real = realpath(names.target.c_str(), nullptr);
+    if (!real) return;   // a dangling link: the link itself is replaced
+    SaveNames resolved;
+    if (names_from(real, resolved)) names = resolved;
+    std::free(real);
+}
+
+// The permission bits of an existing file, -1 when there is none.
+static int file_mode(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return (int)(st.st_mode & 07777);
+}
+
+int text_save(TextBuffer* text, const char* path) {
+    if (!path) path = "";
+    show_busy(CP866("ЗАПИСЬ.ЖДИ"), "WRITING.WAIT", CP866("Подождите. Записывается файл "),
+              "Wait a minute. File is being saved ", path);
+    SaveNames names;
+    if (!text_save_names(path, names)) {
+        message_wait_key(CP866("Слишком длинное имя файла"), "Too long file name");
+        return 0;
+    }
+    names_follow_link(names);
+    if (*path == 0 || dos_is_directory(names.target.c_str()) ||
+        dos_is_directory(names.temporary.c_str())) {
+        message_with_name(CP866("Не могу создать файл "), "Cannot create such file ", path);
+        return 0;
+    }
+    int h = dos_create(names.temporary.c_str());
+    if (h < 0) {
+        message_with_name(CP866("Не могу создать файл "), "Cannot create such file ", path);
+        return 0;
+    }
+    file_handle = h;
+    file_pos = 0;
+    writer_failed = false;
+    int32_t saved_line = text_line_no(text);
+    DosDateTime now = dos_get_datetime();
+    text_move_top(text);
+    static char stored[ENCODE_BUFFER_SIZE + 8];
+    std::string line;
+    while (text_has_line(text) && !writer_failed) {
+        line.assign((size_t)line_indent(text), ' ');
+        stored[0] = 0;
+        line_get_stored(text, stored);
+        line += stored;
+        writer_line(line, now);
+        text_next(text);
+    }
+    writer_flush();
+    text_goto(text, saved_line);
+    // The new file must be on the disk before the old one is moved aside.
+    bool failed = writer_failed;
+    if (!failed && dos_flush(h) != 0) failed = true;
+    if (dos_close(h) != 0) failed = true;
+    file_handle = -1;
+    if (failed) {
+        message_wait_key(CP866("Исчерпано место на диске"), "No disk space");
+        return 0;
+    }
+    // The saved file keeps the permission bits of the file it replaces.
+    int mode = file_mode(names.target);
+    if (mode >= 0) chmod(names.temporary.c_str(), (mode_t)mode);
+    bool replaced_ok = true;
+    if (dos_file_exists(names.target.c_str())) {
+        // A rename never replaces a file: the old backup goes first.  From
+        // here on a failure leaves the old file whole, under its own name or
+        // as the backup.
+        dos_delete(names.backup.c_str());
+        if (dos_rename(names.target.c_str(), names.backup.c_str()) != 0) replaced_ok = false;
+    }
+    if (replaced_ok && dos_rename(names.temporary.c_str(), names.target.c_str()) != 0) {
+        // Put the old file back where it was; the new text stays in the
+        // temporary file.
+        if (dos_file_exists(names.backup.c_str()) && !dos_file_exists(names.target.c_str()))
+            dos_rename(names.backup.c_str(), names.target.c_str());
+        replaced_ok = false;
+    }
+    dos_sync_directory_of(names.target.c_str());
+    if (!replaced_ok) {
+        message_with_name(CP866("Не могу создать файл "), "Cannot create such file ", path);
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,354 @@
+#include "text/text_store.h"
+
+#include <cstring>
+
+#include "shell/errors.h"
+#include "text/heap.h"
+
+LineBuffer work_line;
+LineBuffer replace_line;
+char encode_buffer[ENCODE_BUFFER_SIZE];
+
+namespace {
+
+inline unsigned char byte_at(const char* s, size_t i) {
+    return static_cast<unsigned char>(s[i]);
+}
+
+// The byte after a 0xFF that makes the pair an attribute escape.
+inline bool escape_follower(unsigned char c) {
+    return c == '_' || c == '.' || (c >= '0' && c <= '9');
+}
+
+// The byte after a 0xFF character that forces it to be doubled.
+inline bool needs_doubling(unsigned char c) {
+    return c == STORED_ESCAPE || escape_follower(c);
+}
+
+// A stored line made ready for a node: where its text starts, how long it
+// is and the indent it gets.
+struct Normalised {
+    const char* text;
+    size_t length;
+    uint8_t indent;
+};
+
+Normalised line_normalise(int base_indent, const char* s) {
+    if (!s) s = "";
+    size_t len = std::strlen(s);
+    while (len > 0 && s[len - 1] == ' ') --len;
+    // One attribute escape at the very end changes nothing that is shown:
+    // drop it, reading the line as line_decode does so that the second 0xFF
+    // of a doubled 0xFF character is not taken for an escape.
+    if (len >= 2 && byte_at(s, len - 2) == STORED_ESCAPE && escape_follower(byte_at(s, len - 1))) {
+        size_t i = 0;
+        while (i < len - 2) {
+            if (byte_at(s, i) == STORED_ESCAPE &&
+                (byte_at(s, i + 1) == STORED_ESCAPE || escape_follower(byte_at(s, i + 1))))
+                i += 2;
+            else
+                i += 1;
+        }
+        if (i == len - 2) len -= 2;
+    }
+    size_t spaces = 0;
+    while (spaces < len && s[spaces] == ' ') ++spaces;
+    // The indent holds at most 255; spaces beyond that stay in the text.
+    long total = static_cast<long>(base_indent) + static_cast<long>(spaces);
+    size_t skip = spaces;
+    uint8_t indent;
+    if (total < 0) {
+        indent = 0;
+    } else if (total > 255) {
+        indent = 255;
+        long keep = total - 255;
+        skip = keep >= static_cast<long>(spaces) ? 0 : spaces - static_cast<size_t>(keep);
+    } else {
+        indent = static_cast<uint8_t>(total);
+    }
+    return Normalised{s + skip, len - skip, indent};
+}
+
+LineNode* node_new(size_t length) {
+    return static_cast<LineNode*>(mem_alloc(static_cast<uint32_t>(LINE_NODE_HEADER + length + 1)));
+}
+
+// Links a filled node in before the cursor and makes it current.
+void node_link(TextBuffer* t, LineNode* n) {
+    n->prev = t->prev_line;
+    n->next = t->cur_line;
+    if (t->prev_line) t->prev_line->next = n;
+    if (t->cur_line) t->cur_line->prev = n;
+    t->cur_line = n;
+    t->line_count++;
+    if (t->block_offset <= 0) t->block_offset--;
+}
+
+void node_insert(TextBuffer* t, uint8_t indent, const char* text, size_t length) {
+    LineNode* n = node_new(length);
+    n->indent = indent;
+    std::memcpy(n->text, text, length);
+    n->text[length] = '\0';
+    node_link(t, n);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ texts
+
+void text_init(TextBuffer* t) {
+    std::memset(t, 0, sizeof *t);
+    t->tag = TEXT_TAG;
+    t->flags = TEXT_DOC_MODE | TEXT_JUSTIFY | TEXT_HYPHENATE;
+    t->page_height = 60;
+    t->right_margin = 62;
+    t->first_indent = 5;
+    t->line_spacing = 15;
+    t->first_page = 1;
+}
+
+TextBuffer* text_new(const char* first_line) {
+    TextBuffer* t = static_cast<TextBuffer*>(mem_alloc(sizeof(TextBuffer)));
+    text_init(t);
+    if (first_line) {
+        try {
+            line_insert_stored(t, 0, first_line);
+        } catch (...) {
+            mem_free(t);
+            throw;
+        }
+    }
+    return t;
+}
+
+TextBuffer* text_clone(TextBuffer* t) {
+    TextBuffer* c = text_new(nullptr);
+    int32_t saved = t->line_no;
+    text_move_top(t);
+    try {
+        // Lines are copied as stored, without normalising them again.
+        for (LineNode* n = t->cur_line; n; n = n->next) {
+            node_insert(c, n->indent, n->text, std::strlen(n->text));
+            text_next(c);
+        }
+    } catch (...) {
+        text_goto(t, saved);
+        text_free(c);
+        throw;
+    }
+    text_goto(t, saved);
+    text_goto(c, saved);
+    return c;
+}
+
+void text_clear(TextBuffer* t) {
+    text_move_top(t);
+    LineNode* n = t->cur_line;
+    while (n) {
+        LineNode* next = n->next;
+        mem_free(n);
+        n = next;
+    }
+    t->prev_line = nullptr;
+    t->cur_line = nullptr;
+    t->line_no = 0;
+    t->line_count = 0;
+    t->row = 0;
+    t->column = 0;
+}
+
+void text_free(TextBuffer* t) {
+    if (!t) return;
+    text_clear(t);
+    t->tag = 0;
+    mem_free(t);
+}
+
+// ------------------------------------------------------------------ cursor
+
+int text_has_line(const TextBuffer* t) { return t->cur_line != nullptr; }
+int text_has_prev(const TextBuffer* t) { return t->prev_line != nullptr; }
+int32_t text_line_no(const TextBuffer* t) { return t->line_no; }
+int32_t text_line_count(const TextBuffer* t) { return t->line_count; }
+
+int text_next(TextBuffer* t) {
+    if (!t->cur_line) return 0;
+    t->prev_line = t->cur_line;
+    t->cur_line = t->cur_line->next;
+    t->line_no++;
+    t->block_offset++;
+    t->row++;
+    return 1;
+}
+
+int text_prev(TextBuffer* t) {
+    if (!t->prev_line) return 0;
+    t->cur_line = t->prev_line;
+    t->prev_line = t->prev_line->prev;
+    t->line_no--;
+    t->block_offset--;
+    t->row--;
+    return 1;
+}
+
+int32_t text_move(TextBuffer* t, int32_t n) {
+    int32_t moved = 0;
+    while (n > 0 && text_next(t)) { --n; ++moved; }
+    while (n < 0 && text_prev(t)) { ++n; --moved; }
+    return moved;
+}
+
+int32_t text_move_top(TextBuffer* t) {
+    int32_t moved = 0;
+    while (text_prev(t)) --moved;
+    return moved;
+}
+
+int32_t text_goto(TextBuffer* t, int32_t n) {
+    int32_t moved = 0;
+    while (t->line_no < n && text_next(t)) ++moved;
+    while (t->line_no > n && text_prev(t)) --moved;
+    return moved;
+}
+
+// ------------------------------------------------------------ the current line
+
+int line_indent(const TextBuffer* t) { return t->cur_line ? t->cur_line->indent : 0; }
+
+void line_set_indent(TextBuffer* t, int n) {
+    if (!t->cur_line) return;
+    t->cur_line->indent = static_cast<uint8_t>(n < 0 ? 0 : n > 255 ? 255 : n);
+}
+
+int line_visible_length(const TextBuffer* t) {
+    if (!t->cur_line) return 0;
+    const char* s = t->cur_line->text;
+    int count = 0;
+    for (size_t i = 0; s[i];) {
+        if (byte_at(s, i) == STORED_ESCAPE) {
+            unsigned char c = byte_at(s, i + 1);
+            if (escape_follower(c)) { i += 2; continue; }
+            if (c == STORED_ESCAPE) { i += 2; ++count; continue; }
+        }
+        ++i;
+        ++count;
+    }
+    check_or_report(count <= 255, "TX", 317);
+    return count;
+}
+
+int line_get_stored(const TextBuffer* t, char* out) {
+    if (!t->cur_line) {
+        out[0] = '\0';
+        return 0;
+    }
+    std::strcpy(out, t->cur_line->text);
+    return 1;
+}
+
+int line_get(const TextBuffer* t, char* chars, uint8_t* attrs) {
+    if (!t->cur_line) {
+        chars[0] = '\0';
+        return 0;
+    }
+    line_decode(t->cur_line->text, chars, attrs);
+    return 1;
+}
+
+char* line_encode(const char* chars, const uint8_t* attrs, char* out) {
+    size_t o = 0, i = 0;
+    while (chars[i] == ' ') out[o++] = chars[i++];
+    uint8_t font = 0, underline = 0;
+    bool after_ff = false;   // the last byte written is a 0xFF character
+    auto put = [&](unsigned char b) {
+        if (after_ff && needs_doubling(b)) out[o++] = static_cast<char>(STORED_ESCAPE);
+        after_ff = false;
+        out[o++] = static_cast<char>(b);
+    };
+    while (chars[i] && o < static_cast<size_t>(ENCODE_LIMIT)) {
+        uint8_t a = attrs[i];
+        if ((a & ATTR_UNDERLINE) != underline) {
+            underline = a & ATTR_UNDERLINE;
+            put(STORED_ESCAPE);
+            put(underline ? '_' : '.');
+        }
+        if ((a & ATTR_FONT_MASK) != font) {
+            font = a & ATTR_FONT_MASK;
+            put(STORED_ESCAPE);
+            put(static_cast<unsigned char>('0' + font));
+        }
+        unsigned char c = byte_at(chars, i);
+        put(c);
+        after_ff = c == STORED_ESCAPE;
+        ++i;
+    }
+    out[o] = '\0';
+    return out;
+}
+
+void line_decode(const char* stored, char* chars, uint8_t* attrs) {
+    uint8_t font = 0, underline = 0;
+    size_t o = 0, i = 0;
+    while (stored[i] && o < 255) {
+        unsigned char c = byte_at(stored, i);
+        if (c == STORED_ESCAPE) {
+            unsigned char d = byte_at(stored, i + 1);
+            if (d == '.' || d == '_' || (d >= '0' && d <= '9')) {
+                if (d == '.') underline = 0;
+                else if (d == '_') underline = ATTR_UNDERLINE;
+                else font = static_cast<uint8_t>((d - '0') & ATTR_FONT_MASK);
+                i += 2;
+                continue;
+            }
+            i += d == STORED_ESCAPE ? 2 : 1;
+        } else {
+            i += 1;
+        }
+        chars[o] = static_cast<char>(c);
+        attrs[o] = font | underline;
+        ++o;
+    }
+    chars[o] = '\0';
+}
+
+void line_insert_stored(TextBuffer* t, int base_indent, const char* s) {
+    Normalised n = line_normalise(base_indent, s);
+    node_insert(t, n.indent, n.text, n.length);
+}
+
+void line_replace_stored(TextBuffer* t, int base_indent, const char* s) {
+    if (!t->cur_line) {
+        line_insert_stored(t, base_indent, s);
+        return;
+    }
+    Normalised n = line_normalise(base_indent, s);
+    LineNode* old = t->cur_line;
+    if (n.length == std::strlen(old->text)) {
+        // s may lie inside the node itself.
+        std::memmove(old->text, n.text, n.length);
+        old->indent = n.indent;
+        return;
+    }
+    // The new node is filled before the old one goes, so that s may point
+    // into it and an allocation failure leaves the text as it was.
+    LineNode* fresh = node_new(n.length);
+    fresh->prev = old->prev;
+    fresh->next = old->next;
+    fresh->indent = n.indent;
+    std::memcpy(fresh->text, n.text, n.length);
+    fresh->text[n.length] = '\0';
+    if (fresh->prev) fresh->prev->next = fresh;
+    if (fresh->next) fresh->next->prev = fresh;
+    t->cur_line = fresh;
+    mem_free(old);
+}
+
+void line_insert(TextBuffer* t, int base_indent, const char* chars, const uint8_t* attrs) {
+    line_encode(chars, attrs, encode_buffer);
+    line_insert_stored(t, base_indent, encode_buffer);
+}
+
+void line_replace(TextBuffer* t, int base_indent, const char* chars, const uint8_t* attrs) {
+    line_encode(chars, attrs, encode_buffer);
+    line_replace_stored(t, base_indent, encode_buffer);
+}

@@ -1,0 +1,149 @@
+// Typing: insert and overwrite, the first column, padding, the 250 limit,
+// page-break lines, the space left of a line, word wrap in DOC mode.
+#include "editor_fixture.h"
+
+namespace {
+
+class EditorTyping : public EditorFixture {};
+
+TEST_F(EditorTyping, EmptyLineTakesTheCursorColumnAsIndent) {
+    lines({""});
+    t.column = 30;
+    run("abc");
+    EXPECT_EQ(indent_of(0), 30);
+    EXPECT_EQ(line(0), std::string(30, ' ') + "abc");
+    EXPECT_EQ(t.column, 33);
+    EXPECT_TRUE(edit_text_changed());
+}
+
+TEST_F(EditorTyping, PastTheLineEndPadsWithBlanksOfTheTypingAttribute) {
+    lines({"12345678901234567890"});
+    t.column = 40;
+    t.typing_attribute = ATTR_UNDERLINE | 1;
+    run("x");
+    EXPECT_EQ(line(0), "12345678901234567890" + std::string(20, ' ') + "x");
+    std::vector<uint8_t> a = attrs_of(0);
+    ASSERT_EQ(a.size(), 41u);
+    EXPECT_EQ(a[20], ATTR_UNDERLINE | 1);
+    EXPECT_EQ(a[40], ATTR_UNDERLINE | 1);
+}
+
+TEST_F(EditorTyping, InsertAndOverwrite) {
+    lines({"abcd"});
+    t.column = 1;
+    run("XY");
+    EXPECT_EQ(line(0), "aXYbcd");
+    EXPECT_EQ(row(0), "aXYbcd");
+    insert_mode = 0;
+    t.column = 0;
+    run("12345678");
+    EXPECT_EQ(line(0), "12345678");
+    EXPECT_EQ(row(0), "12345678");
+}
+
+TEST_F(EditorTyping, FullLineTakesNothingMoreInInsertMode) {
+    std::string full(250, 'a');
+    lines({full});
+    t.column = 10;
+    run("b");
+    EXPECT_EQ(line(0), full);
+    t.column = 250;
+    run("b");
+    EXPECT_EQ(line(0), full);
+    insert_mode = 0;
+    t.column = 10;
+    run("b");
+    EXPECT_EQ(line(0), std::string(10, 'a') + "b" + std::string(239, 'a'));
+    t.column = 250;
+    run("c");
+    EXPECT_EQ(line(0).size(), 250u);
+}
+
+TEST_F(EditorTyping, FullLineFromAnIndentTakesNothingMore) {
+    lines({std::string(10, ' ') + std::string(240, 'a')});
+    t.column = 250;
+    run("zz");
+    EXPECT_EQ(indent_of(0), 10);
+    EXPECT_EQ(line(0).size(), 250u);
+    EXPECT_EQ(t.line_count, 1);
+}
+
+TEST_F(EditorTyping, PageBreakLineSendsTheCursorDown) {
+    lines({".\f", "next"});
+    run("x");
+    EXPECT_EQ(line(0), ".\f");
+    EXPECT_EQ(line(1), "next");   // the character is not typed
+    EXPECT_EQ(t.line_no, 1);
+    EXPECT_EQ(t.line_count, 2);
+    EXPECT_EQ(row(0), std::string(COLS, '='));
+}
+
+TEST_F(EditorTyping, PastTheEndStartsANewLine) {
+    lines({"one"});
+    run("{DOWN}two");
+    EXPECT_EQ(t.line_count, 2);
+    EXPECT_EQ(line(1), "two");
+    EXPECT_EQ(row(1), "two");
+}
+
+TEST_F(EditorTyping, SpaceLeftOfTheLineMovesIt) {
+    lines({"    word"});
+    t.column = 1;
+    run(" ");
+    EXPECT_EQ(line(0), "     word");
+    EXPECT_EQ(t.column, 2);
+    insert_mode = 0;
+    t.column = 1;
+    run(" ");
+    EXPECT_EQ(line(0), "     word");
+    EXPECT_EQ(t.column, 2);
+}
+
+TEST_F(EditorTyping, TypingLeftOfTheLineFillsTheGap) {
+    lines({"      word"});
+    t.column = 2;
+    run("x");
+    EXPECT_EQ(line(0), "  x    word");   // inserted before the blanks
+    EXPECT_EQ(indent_of(0), 2);
+    lines({"      word"});
+    insert_mode = 0;
+    t.column = 2;
+    run("x");
+    EXPECT_EQ(line(0), "  x   word");   // written over the first blank
+}
+
+TEST_F(EditorTyping, DocModeWrapsTheLastWordAtTheMargin) {
+    t.flags = TEXT_DOC_MODE;
+    lines({""});
+    t.flags = TEXT_DOC_MODE;
+    t.right_margin = 30;
+    t.left_margin = 0;
+    t.first_indent = 0;
+    // 31 columns of words, the 32nd character passes right margin + 1.
+    run("aaaa bbbb cccc dddd eeee ffff gggg");
+    ASSERT_EQ(t.line_count, 2);
+    EXPECT_LE(line(0).size(), 31u);
+    EXPECT_EQ(line(1).substr(0, 4), "gggg");
+    EXPECT_EQ(t.line_no, 1);
+    EXPECT_EQ(t.column, 4);   // after the character just typed
+    EXPECT_EQ(row(1).substr(0, 4), "gggg");
+    run("h");
+    EXPECT_EQ(line(1).substr(0, 5), "ggggh");
+}
+
+TEST_F(EditorTyping, TextModeDoesNotWrap) {
+    lines({""});
+    t.right_margin = 10;
+    run("aaaa bbbb cccc dddd");
+    EXPECT_EQ(t.line_count, 1);
+    EXPECT_EQ(line(0), "aaaa bbbb cccc dddd");
+}
+
+TEST_F(EditorTyping, TypingPastTheWindowEdgeScrollsColumnByColumn) {
+    lines({""});
+    run(std::string(45, 'x'));
+    EXPECT_EQ(t.scroll_column, 45 - COLS + 1);
+    EXPECT_EQ(row(0), std::string(COLS - 1, 'x'));
+}
+
+}  // namespace

@@ -1,0 +1,420 @@
+// Text files: the reader's tolerance, the writer's exact bytes, the stamps,
+// the names of the backup and the temporary, failures that must leave the
+// disk as it was, and random round trips.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/cp866.h"
+#include "platform/pc.h"
+#include "shell/config.h"
+#include "shell/globals.h"
+#include "text/text_file.h"
+#include "text/text_store.h"
+
+namespace {
+
+using Lines = std::vector<std::pair<int, std::string>>;   // indent, stored form
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void spit(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+Lines lines_of(TextBuffer* t) {
+    Lines out;
+    int32_t keep = text_line_no(t);
+    text_move_top(t);
+    static char stored[ENCODE_BUFFER_SIZE + 8];
+    while (text_has_line(t)) {
+        stored[0] = 0;
+        line_get_stored(t, stored);
+        out.emplace_back(line_indent(t), stored);
+        text_next(t);
+    }
+    text_goto(t, keep);
+    return out;
+}
+
+void fill(TextBuffer* t, const Lines& lines) {
+    text_clear(t);
+    for (const auto& [indent, s] : lines) {
+        line_insert_stored(t, indent, s.c_str());
+        text_next(t);
+    }
+    text_move_top(t);
+}
+
+class TextFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/skr_textfile_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        text_init(&text);
+        saved_ruler = tab_ruler;
+        std::memset(tab_ruler, 0, sizeof tab_ruler);
+        saved_language = message_language;
+        saved_startup = startup_done;
+        startup_done = 0;
+        dos_faults() = DosFaults{};
+        bios_key_reset();
+        // Every message waits for a key: give it plenty.
+        for (int i = 0; i < 16; i++) bios_key_push(Keystroke{0x39, ' ', 0});
+    }
+    void TearDown() override {
+        dos_faults() = DosFaults{};
+        bios_key_reset();
+        text_clear(&text);
+        std::memset(tab_ruler, 0, sizeof tab_ruler);
+        std::strncpy(tab_ruler, saved_ruler.c_str(), TAB_RULER_SIZE - 1);
+        message_language = saved_language;
+        startup_done = saved_startup;
+        std::string cmd = "rm -rf '" + dir + "'";
+        (void)std::system(cmd.c_str());
+    }
+    std::string at(const std::string& name) const { return dir + "/" + name; }
+    Lines load_bytes(const std::string& bytes) {
+        spit(at("in.txt"), bytes);
+        EXPECT_EQ(text_load(&text, at("in.txt").c_str()), 1);
+        return lines_of(&text);
+    }
+
+    std::string dir;
+    TextBuffer text;
+    std::string saved_ruler;
+    int16_t saved_language = 1;
+    int16_t saved_startup = 0;
+};
+
+// ------------------------------------------------------------ reading
+struct LoadCase {
+    const char* name;
+    std::string bytes;
+    const char* ruler;
+    Lines expected;
+};
+
+TEST_F(TextFileTest, ReaderToleratesWhatDosToolsWrite) {
+    std::string l1024 = "";
+    for (int i = 0; i < 10; i++) l1024 += std::string(100, 'a') + "\r\n";
+    std::string exactly1024 = l1024 + "bcd\x1A";
+    std::string short1023 = l1024 + "bc\x1A";
+    Lines ten_a;
+    for (int i = 0; i < 10; i++) ten_a.emplace_back(0, std::string(100, 'a'));
+    Lines with_sub = ten_a, with_end = ten_a;
+    with_sub.emplace_back(0, "bcd\x1A");
+    with_end.emplace_back(0, "bc");
+
+    const std::vector<LoadCase> cases = {
+        {"crlf and indent", "ab\r\n   cd\r\n", "", {{0, "ab"}, {3, "cd"}}},
+        {"empty lines are lone CRs", "a\r\n\r\n\r\nb\r\n", "", {{0, "a"}, {0, ""}, {0, ""}, {0, "b"}}},
+        {"empty file", "", "", {}},
+        {"LF alone is skipped", "ab\ncd\n", "", {{0, "abcd"}}},
+        {"last line without CR", "ab\r\ncd", "", {{0, "ab"}, {0, "cd"}}},
+        {"lone CR ends a line", "a\rb\r", "", {{0, "a"}, {0, "b"}}},
+        {"NUL is skipped", std::string("a\0b\r\n", 5), "", {{0, "ab"}}},
+        {"trailing blanks dropped", "ab   \r\n", "", {{0, "ab"}}},
+        {"0x1A ends a short file", "ab\x1A", "", {{0, "ab"}}},
+        {"0x1A of a full first read stays", exactly1024, "", with_sub},
+        {"0x1A of a short read", short1023, "", with_end},
+        {"tab to the ruler stop", "\tx\r\n", "    !", {{4, "x"}}},
+        {"tab without stops: 8 blanks", "\tx\r\n", "", {{8, "x"}}},
+        {"tab in a line", "ab\tc\r\n", "", {{0, "ab        c"}}},
+        {"tab stops at most 8 on", "ab\tc\r\n", "            !", {{0, "ab        c"}}},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(tab_ruler, 0, sizeof tab_ruler);
+        std::strcpy(tab_ruler, c.ruler);
+        EXPECT_EQ(load_bytes(c.bytes), c.expected);
+        EXPECT_EQ(text.line_no, 0);
+        EXPECT_EQ(text.column, 0);
+        EXPECT_EQ(text.row, 0);
+    }
+}
+
+TEST_F(TextFileTest, LongLinesAreCutWithoutLosingAByte) {
+    // 600 characters without a line end: 250, 250 and 100.
+    Lines l = load_bytes(std::string(600, 'q'));
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0].second, std::string(250, 'q'));
+    EXPECT_EQ(l[1].second, std::string(250, 'q'));
+    EXPECT_EQ(l[2].second, std::string(100, 'q'));
+
+    // An escape pair is never split; the pair after the last character that
+    // fits goes on with the rest.
+    l = load_bytes(std::string(250, 'a') + "\xFF" "1bc\r\n");
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0].second, std::string(250, 'a'));
+    EXPECT_EQ(l[1].second, "\xFF" "1bc");
+
+    // The rest of a cut line keeps the font and underline in force.
+    l = load_bytes(std::string(10, 'a') + "\xFF" "2\xFF_" + std::string(300, 'b') + "\r\n");
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[1].second, "\xFF" "2\xFF_" + std::string(60, 'b'));
+
+    // A doubled 0xFF is one character and stays whole at the cut.
+    l = load_bytes(std::string(249, 'a') + "\xFF\xFF" "1x\r\n");
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0].second, std::string(249, 'a') + "\xFF\xFF");
+    EXPECT_EQ(l[1].second, "1x");
+}
+
+TEST_F(TextFileTest, BinaryInputLoadsWithoutHarm) {
+    std::mt19937 rng(7);
+    std::string bytes;
+    for (int i = 0; i < 20000; i++) bytes += (char)(rng() & 0xFF);
+    bytes += std::string(5000, '\xFF');          // escapes without characters
+    bytes += std::string(3000, '\t');
+    spit(at("bin"), bytes);
+    std::string before = slurp(at("bin"));
+    EXPECT_EQ(text_load(&text, at("bin").c_str()), 1);
+    for (const auto& [indent, s] : lines_of(&text)) {
+        EXPECT_LE(indent, LINE_MAX_CHARS);
+        EXPECT_LE(s.size(), (size_t)ENCODE_LIMIT + 8);
+    }
+    EXPECT_EQ(slurp(at("bin")), before);
+}
+
+TEST_F(TextFileTest, LoadFailuresKeepTheText) {
+    fill(&text, {{0, "keep"}});
+    mkdir(at("adir").c_str(), 0755);
+    spit(at("secret"), "x\r\n");
+    chmod(at("secret").c_str(), 0);
+    for (const std::string& name : {at("missing"), at("adir"), std::string("")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(text_load(&text, name.c_str()), 0);
+        EXPECT_EQ(lines_of(&text), (Lines{{0, "keep"}}));
+    }
+    if (geteuid() != 0) {
+        EXPECT_EQ(text_load(&text, at("secret").c_str()), 0);
+        EXPECT_EQ(lines_of(&text), (Lines{{0, "keep"}}));
+    }
+}
+
+TEST_F(TextFileTest, NoMemoryLeavesAnEmptyWindowAndTheFileUntouched) {
+    std::string big;
+    for (int i = 0; i < 40000; i++) big += "line number " + std::to_string(i) + " of a long text\r\n";
+    spit(at("big"), big);
+    fill(&text, {{0, "old"}});
+    dos_faults().mem_alloc_fail = 1 << 30;
+    dos_faults().mem_resize_fail = 1 << 30;
+    EXPECT_EQ(text_load(&text, at("big").c_str()), 0);
+    dos_faults() = DosFaults{};
+    EXPECT_EQ(text_line_count(&text), 0);
+    EXPECT_EQ(slurp(at("big")), big);
+}
+
+// ------------------------------------------------------------ writing
+TEST_F(TextFileTest, WriterBytes) {
+    struct Case { const char* name; Lines lines; std::string bytes; };
+    const std::vector<Case> cases = {
+        {"indent and text", {{3, "ab"}}, "   ab\r\n"},
+        {"empty text is an empty file", {}, ""},
+        {"empty line", {{0, "a"}, {0, ""}, {0, "b"}}, "a\r\n\r\nb\r\n"},
+        {"escapes as they are", {{0, "\xFF" "1it\xFF" "0 \xFF_u"}}, "\xFF" "1it\xFF" "0 \xFF_u\r\n"},
+        {"time stamp at another offset stays", {{0, "<1:00:00>"}}, "<1:00:00>\r\n"},
+        {"stamp cut by the line end stays", {{0, "<xx-xxx-xx"}}, "<xx-xxx-xx\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(&text, c.lines);
+        ASSERT_EQ(text_save(&text, at("out.txt").c_str()), 1);
+        EXPECT_EQ(slurp(at("out.txt")), c.bytes);
+    }
+}
+
+TEST_F(TextFileTest, StampsCarryTheDateAndTimeOfTheSave) {
+    struct Case { int16_t language; const char* month_utf8[12]; };
+    const Case cases[] = {
+        {0, {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"}},
+        {1, {"янв", "фев", "мар", "апр", "май", "июн", "июл", "фвг", "сен", "окт", "ноя", "дек"}},
+    };
+    for (const Case& c : cases) {
+        message_language = c.language;
+        fill(&text, {{2, "on <xx-xxx-xxxx> at <12:00:00>."}});
+        ASSERT_EQ(text_save(&text, at("s.txt").c_str()), 1);
+        DosDateTime now = dos_get_datetime();
+        char date[32], time[32];
+        std::snprintf(date, sizeof date, "%2d-%3s-%4d", now.day, CP866(c.month_utf8[now.month - 1]),
+                      now.year);
+        std::snprintf(time, sizeof time, "%2d:%2d:%2d", now.hour, now.minute, now.second);
+        std::string expected = std::string("  on <") + date + "> at <" + time + ">.\r\n";
+        std::string got = slurp(at("s.txt"));
+        // The clock may tick between the save and our look at it.
+        EXPECT_EQ(got.substr(0, 19), expected.substr(0, 19));
+        EXPECT_EQ(got.size(), expected.size());
+        // The text in memory keeps what was typed.
+        EXPECT_EQ(lines_of(&text), (Lines{{2, "on <xx-xxx-xxxx> at <12:00:00>."}}));
+    }
+}
+
+TEST_F(TextFileTest, SaveNames) {
+    struct Case { const char* path; const char* target; const char* backup; const char* temporary; };
+    const Case cases[] = {
+        {"A DOC.TXT", "A_DOC.TXT", "A_DOC.bak", "A_DOC.$$$"},
+        {"../NOTES", "../NOTES", "../NOTES.bak", "../NOTES.$$$"},
+        {"./x.txt", "./x.txt", "./x.bak", "./x.$$$"},
+        {"/d.x/f", "/d.x/f", "/d.x/f.bak", "/d.x/f.$$$"},
+        {"/home/u/My Documents/a b.c d", "/home/u/My Documents/a_b.c d", "/home/u/My Documents/a_b.bak",
+         "/home/u/My Documents/a_b.$$$"},
+        {"/home/u/.profile", "/home/u/.profile", "/home/u/.profile.bak", "/home/u/.profile.$$$"},
+        {"a.b.c", "a.b.c", "a.bak", "a.$$$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        SaveNames n;
+        ASSERT_TRUE(text_save_names(c.path, n));
+        EXPECT_EQ(n.target, c.target);
+        EXPECT_EQ(n.backup, c.backup);
+        EXPECT_EQ(n.temporary, c.temporary);
+    }
+    SaveNames n;
+    EXPECT_FALSE(text_save_names(std::string(5000, 'n').c_str(), n));
+    EXPECT_TRUE(text_save_names(std::string(300, 'n').c_str(), n));   // longer than 8.3 allows
+}
+
+TEST_F(TextFileTest, SaveKeepsTheOldFileAsBackupAndTheCursor) {
+    spit(at("a b.txt"), "ignored\r\n");
+    spit(at("a_b.txt"), "old\r\n");
+    spit(at("a_b.bak"), "older\r\n");
+    fill(&text, {{0, "one"}, {0, "two"}, {0, "three"}});
+    text_goto(&text, 2);
+    text.column = 3;
+    ASSERT_EQ(text_save(&text, at("a b.txt").c_str()), 1);
+    EXPECT_EQ(slurp(at("a_b.txt")), "one\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(slurp(at("a_b.bak")), "old\r\n");
+    EXPECT_FALSE(exists(at("a_b.$$$")));
+    EXPECT_EQ(slurp(at("a b.txt")), "ignored\r\n");
+    EXPECT_EQ(text.line_no, 2);
+    EXPECT_EQ(text.column, 3);
+
+    // An empty text makes an empty file and still a backup.
+    text_clear(&text);
+    ASSERT_EQ(text_save(&text, at("a_b.txt").c_str()), 1);
+    EXPECT_EQ(slurp(at("a_b.txt")), "");
+    EXPECT_EQ(slurp(at("a_b.bak")), "one\r\ntwo\r\nthree\r\n");
+}
+
+TEST_F(TextFileTest, FailedSavesLeaveTheDiskAsItWas) {
+    struct Case { const char* name; DosFaults faults; bool before_the_backup; };
+    DosFaults create, full, rename;
+    create.create_fail = 1;
+    full.write_fail_after = 1500;
+    rename.rename_fail = 2;
+    const Case cases[] = {
+        {"temporary cannot be created", create, true},
+        {"disk full", full, true},
+        {"renames fail", rename, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spit(at("f.txt"), "old text\r\n");
+        spit(at("f.bak"), "old backup\r\n");
+        Lines lines;
+        for (int i = 0; i < 200; i++) lines.emplace_back(i % 5, "line " + std::to_string(i));
+        fill(&text, lines);
+        text_goto(&text, 17);
+        dos_faults() = c.faults;
+        EXPECT_EQ(text_save(&text, at("f.txt").c_str()), 0);
+        dos_faults() = DosFaults{};
+        EXPECT_EQ(slurp(at("f.txt")), "old text\r\n");
+        // Up to the moment the old file is moved aside the old backup stays.
+        if (c.before_the_backup) {
+            EXPECT_EQ(slurp(at("f.bak")), "old backup\r\n");
+        }
+        EXPECT_EQ(text.line_no, 17);
+        EXPECT_EQ(lines_of(&text), lines);
+    }
+}
+
+TEST_F(TextFileTest, BadTargetsAreRefused) {
+    fill(&text, {{0, "x"}});
+    mkdir(at("d").c_str(), 0755);
+    EXPECT_EQ(text_save(&text, at("d").c_str()), 0);
+    EXPECT_EQ(text_save(&text, at("no/such/dir/f").c_str()), 0);
+    EXPECT_EQ(text_save(&text, std::string(5000, 'n').c_str()), 0);
+    EXPECT_EQ(text_save(&text, ""), 0);
+}
+
+TEST_F(TextFileTest, SaveKeepsPermissionsAndWritesThroughLinks) {
+    spit(at("private.txt"), "old\r\n");
+    chmod(at("private.txt").c_str(), 0600);
+    fill(&text, {{0, "new"}});
+    ASSERT_EQ(text_save(&text, at("private.txt").c_str()), 1);
+    struct stat st;
+    ASSERT_EQ(stat(at("private.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    mkdir(at("real").c_str(), 0755);
+    spit(at("real/target.txt"), "old\r\n");
+    ASSERT_EQ(symlink("real/target.txt", at("link.txt").c_str()), 0);
+    ASSERT_EQ(text_save(&text, at("link.txt").c_str()), 1);
+    ASSERT_EQ(lstat(at("link.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(slurp(at("link.txt")), "new\r\n");
+    EXPECT_EQ(slurp(at("real/target.bak")), "old\r\n");
+    EXPECT_FALSE(exists(at("link.bak")));
+}
+
+// ------------------------------------------------------------ round trips
+TEST_F(TextFileTest, RandomTextsWithAttributesAndIndentsComeBackUnchanged) {
+    std::mt19937 rng(1991);
+    const std::string pool = std::string("abcxyz019_.<>-: ") + "\xA0\xA1\xE0\xEF\x80\x9F\xFF\xF0";
+    for (int round = 0; round < 30; round++) {
+        SCOPED_TRACE(round);
+        text_clear(&text);
+        int lines = 1 + (int)(rng() % 60);
+        for (int i = 0; i < lines; i++) {
+            int indent = (int)(rng() % 40);
+            int len = (int)(rng() % (LINE_MAX_CHARS - indent + 1));
+            if (rng() % 4 == 0) len = LINE_MAX_CHARS - indent;   // full lines too
+            char chars[256] = {0};
+            uint8_t attrs[256] = {0};
+            for (int k = 0; k < len; k++) {
+                chars[k] = pool[rng() % pool.size()];
+                attrs[k] = (uint8_t)(rng() % 16);
+            }
+            // A line does not end in blanks (the stored form drops them).
+            while (len > 0 && chars[len - 1] == ' ') chars[--len] = 0;
+            line_insert(&text, indent, chars, attrs);
+            text_next(&text);
+        }
+        Lines before = lines_of(&text);
+        ASSERT_EQ(text_save(&text, at("r.txt").c_str()), 1);
+        std::string bytes = slurp(at("r.txt"));
+        TextBuffer back;
+        text_init(&back);
+        ASSERT_EQ(text_load(&back, at("r.txt").c_str()), 1);
+        EXPECT_EQ(lines_of(&back), before);
+        ASSERT_EQ(text_save(&back, at("r2.txt").c_str()), 1);
+        EXPECT_EQ(slurp(at("r2.txt")), bytes);
+        text_clear(&back);
+    }
+}
+
+}  // namespace

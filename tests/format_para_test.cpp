@@ -1,0 +1,301 @@
+// Paragraph formatting on small texts: exact lines with and without
+// justification and hyphenation, margins, paragraph selection.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "format_util.h"
+#include "text/para.h"
+
+using namespace fmt_test;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// 0xFF escape pairs written in UTF-8 (0xFF is the no-break space U+00A0).
+std::string esc(char c) { return std::string("\u00A0") + c; }
+
+struct ParaFormat : ::testing::Test, TextFixture {
+    void margins(int left, int first, int right) {
+        t.left_margin = uint8_t(left);
+        t.first_indent = int8_t(first);
+        t.right_margin = uint8_t(right);
+    }
+    void flags(bool justify, bool hyphenate) {
+        t.flags = uint8_t(TEXT_DOC_MODE | (justify ? TEXT_JUSTIFY : 0) |
+                          (hyphenate ? TEXT_HYPHENATE : 0));
+    }
+    // Marks all lines and formats them as a block with the text's margins.
+    int32_t format_all(const Lines& src) {
+        text_fill(&t, src);
+        block_mark_lines(&t, 0, int32_t(src.size()) - 1);
+        return para_format_here(&t, 1);
+    }
+};
+
+const Lines kShort = {"one two, three four five six",
+                      "seven nine ten abc def ghij klmno pq rs tuvwxyzab"};
+
+TEST_F(ParaFormat, FillsWithoutJustification) {
+    margins(0, 0, 20);
+    flags(false, false);
+    EXPECT_EQ(format_all(kShort), 5);
+    EXPECT_EQ(text_lines(&t), (Lines{"one two, three four", "five six seven nine",
+                                     "ten abc def ghij", "klmno pq rs", "tuvwxyzab"}));
+    EXPECT_EQ(t.block_mode, 0);
+    EXPECT_EQ(t.line_no, 0);     // kept on the first line
+}
+
+// Line 1: the punctuation gap gets the only space and the first gap of the
+// paragraph keeps one.  Line 2 (odd line number) fills from the left, line 3
+// (even) from the right, line 4 from the left again.  The last is not widened.
+TEST_F(ParaFormat, JustifiesPunctuationFirstAndFromAlternatingSides) {
+    margins(0, 0, 20);
+    flags(true, false);
+    EXPECT_EQ(format_all(kShort), 5);
+    EXPECT_EQ(text_lines(&t), (Lines{"one two,  three four", "five  six seven nine",
+                                     "ten  abc  def   ghij", "klmno      pq     rs",
+                                     "tuvwxyzab"}));
+}
+
+TEST_F(ParaFormat, FirstLineIndentAndRightMargin) {
+    margins(0, 5, 62);
+    flags(false, false);
+    Lines src;
+    for (int i = 0; i < 12; ++i) src.push_back("a bb ccc dddd eeeee ffffff");
+    int32_t n = format_all(src);
+    Lines out = text_lines(&t);
+    ASSERT_EQ(int32_t(out.size()), n);
+    ASSERT_GE(n, 4);
+    EXPECT_EQ(out[0].rfind("     a bb", 0), 0u) << out[0];
+    for (size_t i = 0; i < out.size(); ++i) {
+        EXPECT_LE(out[i].size(), 62u) << i;
+        if (i > 0) {
+            EXPECT_NE(out[i][0], ' ') << i;
+        }
+        if (i + 1 < out.size()) {
+            EXPECT_GE(out[i].size(), 56u) << i;   // else a word of 6 would fit
+        }
+    }
+
+    // Justified: every line but the last ends at column 61.
+    flags(true, false);
+    n = format_all(src);
+    out = text_lines(&t);
+    for (size_t i = 0; i + 1 < out.size(); ++i) EXPECT_EQ(out[i].size(), 62u) << i;
+    EXPECT_LT(out.back().size(), 62u);
+}
+
+TEST_F(ParaFormat, HyphenatesRussianWordsInTheLowerFonts) {
+    margins(0, 0, 18);
+    flags(false, true);
+    format_all({"Это проверка переноса слов"});
+    EXPECT_EQ(text_lines(&t), (Lines{"Это проверка пере-", "носа слов"}));
+
+    // The word in font 4 is not broken; its font stays with it.
+    format_all({"Это проверка " + esc('4') + "переноса" + esc('0') + " слов"});
+    EXPECT_EQ(text_lines(&t), (Lines{"Это проверка", "переноса слов"}));
+    // The gap after a word takes the word's attribute.
+    EXPECT_EQ(text_stored(&t)[1], esc('4') + "переноса " + esc('0') + "слов");
+
+    // Without hyphenation the word moves whole.
+    flags(false, false);
+    format_all({"Это проверка переноса слов"});
+    EXPECT_EQ(text_lines(&t), (Lines{"Это проверка", "переноса слов"}));
+}
+
+TEST_F(ParaFormat, RejoinsWordsHyphenatedBefore) {
+    margins(0, 0, 62);
+    flags(false, true);
+    format_all({"Это пере-", "носа и hyph-", "enation слов пере-"});
+    // A Cyrillic word is joined again; a Latin one keeps its hyphen; the
+    // block's last line keeps its hyphen too.
+    EXPECT_EQ(text_lines(&t), (Lines{"Это переноса и hyph- enation слов пере-"}));
+}
+
+TEST_F(ParaFormat, EmptyLineEndsAMarkedBlock) {
+    margins(0, 0, 62);
+    flags(true, true);
+    text_fill(&t, {"a b", "c d", "", "e  f", "g"});
+    block_mark_lines(&t, 0, 4);
+    EXPECT_EQ(para_format_here(&t, 0), 1);
+    EXPECT_EQ(text_lines(&t), (Lines{"a b c d", "e  f", "g"}));
+    EXPECT_EQ(t.line_no, 1);      // on the line after the new one
+    EXPECT_EQ(t.block_mode, 0);
+}
+
+TEST_F(ParaFormat, LongWordsAreCutWhereTheLineIsFull) {
+    margins(0, 0, 20);
+    flags(true, false);
+    std::string longword(45, 'x');
+    format_all({"ab " + longword + " cd"});
+    // The word does not fit after "ab" and is cut on the lines that follow.
+    EXPECT_EQ(text_lines(&t), (Lines{"ab", std::string(19, 'x') + "-",
+                                     std::string(19, 'x') + "-", std::string(7, 'x') + " cd"}));
+    for (const std::string& l : text_lines(&t)) EXPECT_LE(l.size(), 20u);
+}
+
+TEST_F(ParaFormat, SelectedParagraphKeepsItsOwnIndents) {
+    margins(10, 3, 40);
+    flags(false, false);
+    text_fill(&t, {"  first line of the paragraph that goes on",
+                   "    and on beyond the margin of forty columns",
+                   "", "next"});
+    t.block_mode = 0;
+    EXPECT_EQ(para_format_here(&t, 1), 3);
+    EXPECT_EQ(text_lines(&t), (Lines{"  first line of the paragraph that goes",
+                                     "    on and on beyond the margin of forty",
+                                     "    columns", "", "next"}));
+    // A marked block takes the margins instead.
+    text_fill(&t, {"  first line of the paragraph that goes on"});
+    block_mark_lines(&t, 0, 0);
+    para_format_here(&t, 1);
+    EXPECT_EQ(text_lines(&t), (Lines{"             first line of the paragraph",
+                                     "          that goes on"}));
+}
+
+TEST_F(ParaFormat, ParagraphSelectStopsAtIndentDotAndEmptyLines) {
+    text_fill(&t, {"     Start", "of it", "and more", "  other indent", "x"});
+    paragraph_select(&t);
+    EXPECT_EQ(t.block_mode, 1);
+    EXPECT_EQ(t.line_no, 0);
+    EXPECT_EQ(t.block_offset, -2);
+
+    text_fill(&t, {"Start", "more", ".dot line", "x"});
+    paragraph_select(&t);
+    EXPECT_EQ(t.block_offset, -1);
+
+    text_fill(&t, {"", "x"});
+    t.block_mode = 1;
+    paragraph_select(&t);
+    EXPECT_EQ(t.block_mode, 0);
+
+    // A soft page delimiter inside the paragraph goes away.
+    text_fill(&t, {"Start", "\f", "- 2 -", "more", "", "x"});
+    paragraph_select(&t);
+    EXPECT_EQ(t.block_offset, -1);
+    EXPECT_EQ(text_lines(&t), (Lines{"Start", "more", "", "x"}));
+}
+
+TEST_F(ParaFormat, FormatBelowSkipsPageBreaksAndLinesEndingInColon) {
+    margins(0, 0, 30);
+    flags(false, false);
+    text_fill(&t, {"Title line:", "with words", "", "A paragraph of", "some words",
+                   "in three lines", "", "\f", "- 2 -", "1) list item", "continued here"});
+    text_goto(&t, 0);
+    t.row = 4;
+    para_format_below(&t);
+    // "- 2 -" may start a paragraph but the line after it may not continue
+    // one, so the list item is formatted from its own line on.
+    EXPECT_EQ(text_lines(&t), (Lines{"Title line:", "with words", "",
+                                     "A paragraph of some words in", "three lines", "",
+                                     "\f", "- 2 -", "1) list item continued here"}));
+    EXPECT_EQ(t.line_no, 0);
+    EXPECT_EQ(t.row, 4);
+}
+
+struct ClampCase { int left, first, right, mm; int want_left, want_first, want_right; };
+
+TEST_F(ParaFormat, MarginsClamp) {
+    const ClampCase cases[] = {
+        {0, 5, 3, 0, 0, 0, 5},        // right margin 3 becomes 5, the indent goes
+        {60, 0, 62, 0, 57, 0, 62},
+        {0, 5, 62, 0, 0, 5, 62},
+        {10, 50, 62, 0, 10, 0, 62},   // the first line would start beyond 57
+        {0, 0, 255, 0, 0, 0, 250},
+        {20, -5, 62, 0, 20, -5, 62},  // a hanging indent stays
+    };
+    for (const ClampCase& c : cases) {
+        margins(c.left, c.first, c.right);
+        t.print_width_mm = int16_t(c.mm);
+        margins_clamp(&t);
+        EXPECT_EQ(t.left_margin, c.want_left) << c.right;
+        EXPECT_EQ(t.first_indent, c.want_first) << c.right;
+        EXPECT_EQ(t.right_margin, c.want_right) << c.right;
+    }
+}
+
+// A width in millimetres follows the margins, and taking the right margin
+// back from it gives the same column.
+TEST_F(ParaFormat, PrintWidthFollowsTheMarginsStably) {
+    for (int left : {0, 7}) {
+        for (int right : {20, 62, 63, 100, 250}) {
+            margins(left, 0, right);
+            t.print_width_mm = 1;
+            margins_clamp(&t);
+            EXPECT_GT(t.print_width_mm, 1);
+            int16_t mm = t.print_width_mm;
+            margin_from_print_width(&t);
+            EXPECT_EQ(t.right_margin, right) << left << " " << right;
+            margins_clamp(&t);
+            EXPECT_EQ(t.print_width_mm, mm);
+        }
+    }
+    margins(0, 0, 62);
+    t.print_width_mm = 100;             // 39 symbols
+    margin_from_print_width(&t);
+    EXPECT_EQ(t.right_margin, 38);
+    t.print_width_mm = 0;
+    margin_from_print_width(&t);
+    EXPECT_EQ(t.right_margin, 38);
+}
+
+TEST_F(ParaFormat, MarginsFromParagraph) {
+    text_fill(&t, {"   First line here", " second"});
+    margins_from_paragraph(&t);
+    EXPECT_EQ(t.right_margin, 18);
+    EXPECT_EQ(t.left_margin, 1);
+    EXPECT_EQ(t.first_indent, 2);
+}
+
+TEST_F(ParaFormat, ParaStart) {
+    struct { const char* s; int digit; int want; } cases[] = {
+        {"Word", 0, 1}, {"\"q", 0, 1}, {"(a", 0, 1}, {"[a", 0, 1}, {"{a", 0, 1},
+        {"1 a", 0, 0}, {"1 a", 1, 1}, {"- a", 1, 1}, {"- a", 0, 0}, {".x", 1, 0},
+        {"\xFF" "1\xFF_Word", 0, 1}, {"", 1, 0},
+    };
+    for (auto& c : cases) EXPECT_EQ(para_start(c.s, c.digit), c.want) << c.s;
+}
+
+// Breaks allowed before the marked letter (|) of Russian words.
+TEST(ParaHyphen, BreakPoints) {
+    struct { const char* word; int font; int want; } cases[] = {
+        {"пере|носа", 0, 1},   // vowel, consonant, vowel
+        {"боль|шой", 0, 1},    // soft sign and consonant
+        {"под|ъезд", 0, 0},    // never before a hard sign
+        {"подъ|езд", 0, 1},    // two vowels after a consonant
+        {"ма|ма", 3, 1},
+        {"ма|ма", 4, 0},       // the upper fonts are never hyphenated
+        {"м|ама", 0, 0},       // a letter must stay before the break...
+        {"мам|а", 0, 0},       // ...and two after it
+        {"мас|тер", 0, 1},
+        {"ма|стер", 0, 0},
+        {"вз|гляд", 0, 0},     // no vowel before the break
+        {"mu|sic", 0, 0},      // Latin words are not hyphenated
+    };
+    for (auto& c : cases) {
+        std::string w = c.word;
+        size_t bar = w.find('|');
+        std::string left = cp866_from_utf8(w.substr(0, bar));
+        std::string word = "   " + left + cp866_from_utf8(w.substr(bar + 1)) + "  ";
+        std::vector<uint8_t> attrs(word.size(), uint8_t(c.font));
+        EXPECT_EQ(hyphen_break_allowed(word.c_str(), attrs.data(), int(3 + left.size())), c.want)
+            << c.word;
+    }
+}
+
+TEST(ParaHyphen, LetterClasses) {
+    const std::string vowels = cp866_from_utf8("аеиоуыэюяёЁАЪЬъь");
+    for (char c : vowels) EXPECT_TRUE(hyphen_is_vowel(uint8_t(c))) << int(uint8_t(c));
+    const std::string cons = cp866_from_utf8("бвгджзйклмнпрстфхцчшщЪЬ");
+    for (char c : cons) EXPECT_TRUE(hyphen_is_consonant(uint8_t(c))) << int(uint8_t(c));
+    EXPECT_FALSE(hyphen_is_consonant(uint8_t(cp866_from_utf8("Ё")[0])));
+    EXPECT_FALSE(hyphen_is_consonant('b'));
+    EXPECT_FALSE(hyphen_is_vowel('a'));
+    EXPECT_FALSE(hyphen_is_full_letter(uint8_t(cp866_from_utf8("ь")[0])));
+    EXPECT_FALSE(hyphen_is_full_letter(uint8_t(cp866_from_utf8("Ё")[0])));
+    EXPECT_TRUE(hyphen_is_full_letter(uint8_t(cp866_from_utf8("ё")[0])));
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// Key macros in real headless runs: KEYMACRO.SKR read at start-up, ALT with
+// a letter playing a macro, {ENTER}, {WAIT} and {KEY}, the start-up macro.
+#include <gtest/gtest.h>
+#include <string>
+#include "e2e_util.h"
+
+namespace {
+
+E2eRun run_with_macros(const std::string& keymacro_utf8, const std::string& keys,
+                       std::vector<std::string> args = {"-L"}) {
+    E2eOptions o;
+    o.files = {{"KEYMACRO.SKR", e2e_cp866(keymacro_utf8)}};
+    o.keys = keys;
+    o.args = std::move(args);
+    return e2e_run(o);
+}
+
+TEST(KeyboardE2e, AltLetterTypesTheMacroWithEnter) {
+    E2eRun r = run_with_macros("MACRO t\r\n abc{ENTER}\r\n def\r\n", "{ALT-T}");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(r.screen.valid);
+    int row = r.screen.find_row("abc");
+    ASSERT_GE(row, 3) << r.screen.text();
+    ASSERT_LT(row, 24);
+    // {ENTER} breaks the line; the line end between the body lines types
+    // nothing, so def follows on the next row (after the paragraph indent).
+    EXPECT_NE(r.screen.row(row + 1).find("def"), std::string::npos) << r.screen.text();
+    EXPECT_FALSE(r.screen.contains("abcdef"));
+}
+
+TEST(KeyboardE2e, WaitEatsAKeyAndKeyPassesOneOn) {
+    E2eRun r = run_with_macros("MACRO w\r\n x{WAIT}y{KEY}z{ЖДАТЬ}!\r\n",
+                               "{ALT-W}qwe");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.screen.contains("xywz!")) << r.screen.text();
+}
+
+TEST(KeyboardE2e, AMacroWaitingForAKeyShowsTheBusyNote) {
+    E2eRun r = run_with_macros("MACRO w\r\n ab{KEY}\r\n", "{ALT-W}");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.screen.contains("ab")) << r.screen.text();
+    EXPECT_NE(r.screen.row(2).find("ЖДУ КЛАВИШУ"), std::string::npos) << r.screen.row(2);
+}
+
+TEST(KeyboardE2e, TheStartUpMacroPlaysByItselfOnce) {
+    // The key carrying Х; {-26} names its key but a macro starts no macro.
+    E2eRun r = run_with_macros("МАКРО Х\r\n hello{-26}world\r\n", "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.screen.contains("helloworld")) << r.screen.text();
+    EXPECT_FALSE(r.screen.contains("worldhello"));
+}
+
+TEST(KeyboardE2e, ABadMacroFileKeepsTheGoodMacros) {
+    // An over-long line, a brace without its end, binary bytes and a header
+    // as the last line.
+    std::string bytes = "MACRO a\r\n " + std::string(400, 'x') + "\r\n {ENTER\r\n";
+    bytes += "MACRO b\r\n ok{ENTER}\r\n";
+    bytes += "MACRO d\r\n \x01\xFF";
+    bytes += '\0';
+    bytes += "\x1B{{}\r\n";
+    bytes += "MACRO c\r\n";
+    E2eOptions o;
+    o.files = {{"KEYMACRO.SKR", bytes}};
+    o.keys = "{ALT-B}{ALT-C}{ALT-D}";
+    o.args = {"-L"};
+    E2eRun r = e2e_run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.screen.contains("ok")) << r.screen.text();
+}
+
+TEST(KeyboardE2e, F2InsertsTheEnglishNameOfAKey) {
+    E2eOptions o;
+    o.keys = "{F2}{SHIFT-F3}";
+    E2eRun r = e2e_run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.screen.contains("{SHIFT-F3}")) << r.screen.text();
+}
+
+}  // namespace

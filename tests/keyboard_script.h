@@ -1,0 +1,71 @@
+// A scripted keyboard for the keyboard tests: keystrokes queued by the test,
+// read through keyboard_set_source.
+#pragma once
+#include <deque>
+#include <gtest/gtest.h>
+#include "keyboard/keyboard.h"
+#include "keyboard/keyboard_notes.h"
+#include "keyboard/macros.h"
+#include "shell/globals.h"
+
+struct ScriptedKeys {
+    static std::deque<Keystroke>& queue() {
+        static std::deque<Keystroke> q;
+        return q;
+    }
+    static uint8_t& flags() {
+        static uint8_t f = 0;
+        return f;
+    }
+    static int& reads_past_end() {
+        static int n = 0;
+        return n;
+    }
+    static Keystroke read() {
+        if (queue().empty()) {
+            ++reads_past_end();
+            return Keystroke{};
+        }
+        Keystroke k = queue().front();
+        queue().pop_front();
+        flags() = k.shift;
+        return k;
+    }
+    static bool available() { return !queue().empty(); }
+    static uint8_t shift_flags() { return flags(); }
+    static const KeySource* source() {
+        static const KeySource s = {read, available, shift_flags};
+        return &s;
+    }
+    static void push(uint8_t scan, uint8_t ch, uint8_t shift = 0) {
+        queue().push_back(Keystroke{scan, ch, shift});
+    }
+};
+
+// Every keyboard test starts from the state of a fresh run: no macros, the
+// primary layout, the own driver with the Cyrillic layout, an empty script.
+class KeyboardFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ScriptedKeys::queue().clear();
+        ScriptedKeys::flags() = 0;
+        ScriptedKeys::reads_past_end() = 0;
+        keyboard_set_source(ScriptedKeys::source());
+        keyboard_reset();
+        macro_reset();
+        keyboard_note_counts = KeyboardNoteCounts{};
+        saved_own_ = own_keyboard_driver;
+        saved_latin_ = latin_layout;
+        own_keyboard_driver = 1;
+        latin_layout = 0;
+    }
+    void TearDown() override {
+        macro_reset();
+        keyboard_reset();
+        keyboard_set_source(nullptr);
+        own_keyboard_driver = saved_own_;
+        latin_layout = saved_latin_;
+    }
+    uint8_t saved_own_ = 1;
+    int16_t saved_latin_ = 0;
+};

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e_util.h"
+#include "platform/pc.h"
+#include "platform/pc_internal.h"
+
+TEST(PlatformDos, WildcardsMatchAsDosDoesWithoutCase) {
+    struct Case { const char* pattern; const char* name; bool match; } cases[] = {
+        {"*.*", "TEXT.TXT", true}, {"*.*", "README", true}, {"*.*", ".bashrc", true},
+        {"*.*", "..", true}, {"*.TXT", "a.txt", true}, {"*.txt", "A.TXT", true},
+        {"*.TXT", "a.doc", false}, {"*.TXT", "a.txt.bak", false}, {"*.BAK", "a.txt.bak", true},
+        {"A?.TXT", "AB.TXT", true}, {"A?.TXT", "A.TXT", true}, {"A?.TXT", "ABC.TXT", false},
+        {"?", "", true}, {"*", "README", true}, {"*", "a.txt", false},
+        {"TEXT.*", "text", true}, {"TEXT.*", "text.doc", true}, {"T*T.D?C", "TEXT.DOC", true},
+        {"README", "readme", true}, {"README", "readme.txt", false}, {"*.T*", "a.TXT", true},
+        {"*A*.*", "bab.x", true}, {"*A*.*", "bbb.a", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dos_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+}
+
+namespace {
+std::vector<std::string> find_all(const std::string& pattern, uint8_t attr, std::vector<uint8_t>* attrs = nullptr) {
+    std::vector<std::string> out;
+    DosFind f;
+    for (int r = dos_find_first(pattern.c_str(), attr, f); r == 0; r = dos_find_next(f)) {
+        out.push_back(f.name);
+        if (attrs) attrs->push_back(f.attr);
+    }
+    dos_find_close(f);
+    return out;
+}
+}  // namespace
+
+TEST(PlatformDos, FindFirstNextListsMatchesInNameOrder) {
+    E2eDir d;
+    d.write("B.TXT", "bb");
+    d.write("a.txt", "a");
+    d.write("c.doc", "");
+    d.write(".hidden.txt", "");
+    ::mkdir(d.at("DOCS").c_str(), 0755);
+    ::mkdir(d.at("SUB.TXT").c_str(), 0755);
+
+    EXPECT_EQ(find_all(d.at("*.TXT"), 0), (std::vector<std::string>{"B.TXT", "a.txt"}));
+    std::vector<uint8_t> attrs;
+    EXPECT_EQ(find_all(d.at("*.*"), DOS_ATTR_DIRECTORY, &attrs),
+              (std::vector<std::string>{".", "..", "B.TXT", "DOCS", "SUB.TXT", "a.txt", "c.doc"}));
+    EXPECT_EQ(attrs[3], DOS_ATTR_DIRECTORY);
+    EXPECT_EQ(attrs[2], DOS_ATTR_ARCHIVE);
+    EXPECT_EQ(find_all(d.at("*.TXT"), DOS_ATTR_HIDDEN), (std::vector<std::string>{".hidden.txt", "B.TXT", "a.txt"}));
+    EXPECT_TRUE(find_all(d.at("*.XYZ"), DOS_ATTR_DIRECTORY).empty());
+    EXPECT_TRUE(find_all(d.at("NODIR") + "/*.*", DOS_ATTR_DIRECTORY).empty());
+
+    DosFind f;
+    ASSERT_EQ(dos_find_first(d.at("b.txt").c_str(), 0, f), 0);
+    EXPECT_EQ(f.name, "B.TXT");
+    EXPECT_EQ(f.size, 2u);
+    EXPECT_GT(f.date, 0);
+    EXPECT_NE(dos_find_next(f), 0);
+    EXPECT_NE(dos_find_next(f), 0);  // stays at the end
+    // The root has no "." and "..".
+    for (const std::string& n : find_all("/*.*", DOS_ATTR_DIRECTORY)) EXPECT_TRUE(n != "." && n != "..");
+}
+
+TEST(PlatformDos, FilesReadWriteSeekAndRefuseDirectories) {
+    E2eDir d;
+    std::string p = d.at("F.BIN");
+    int h = dos_create(p.c_str());
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(dos_write(h, "hello world", 11), 11);
+    EXPECT_EQ(dos_file_length(h), 11);
+    EXPECT_EQ(dos_close(h), 0);
+    EXPECT_EQ(dos_close(h), -1);  // not open any more
+    h = dos_open(p.c_str(), DOS_READ);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(dos_seek(h, 6, 0), 6);
+    char buf[16] = {};
+    EXPECT_EQ(dos_read(h, buf, 16), 5);
+    EXPECT_STREQ(buf, "world");
+    EXPECT_EQ(dos_seek(h, -5, 2), 6);
+    EXPECT_EQ(dos_close(h), 0);
+    EXPECT_EQ(dos_open(d.path.c_str(), DOS_READ), -1);
+    EXPECT_EQ(dos_create(d.path.c_str()), -1);
+    EXPECT_EQ(dos_open(d.at("MISSING").c_str(), DOS_READ), -1);
+    EXPECT_EQ(dos_write(12345, "x", 1), -1);  // a handle never opened
+    EXPECT_TRUE(dos_file_exists(p.c_str()));
+    EXPECT_FALSE(dos_file_exists(d.path.c_str()));
+    EXPECT_TRUE(dos_is_directory(d.path.c_str()));
+}
+
+TEST(PlatformDos, RenameNeverReplacesAndDeleteRemoves) {
+    E2eDir d;
+    d.write("A", "a");
+    d.write("B", "b");
+    EXPECT_EQ(dos_rename(d.at("A").c_str(), d.at("B").c_str()), -1);
+    EXPECT_EQ(d.read("B"), "b");
+    EXPECT_EQ(dos_rename(d.at("A").c_str(), d.at("C").c_str()), 0);
+    EXPECT_EQ(d.read("C"), "a");
+    EXPECT_EQ(dos_delete(d.at("C").c_str()), 0);
+    EXPECT_FALSE(d.exists("C"));
+    EXPECT_EQ(dos_delete(d.at("C").c_str()), -1);
+}
+
+TEST(PlatformDos, InjectedFaults) {
+    E2eDir d;
+    DosFaults& f = dos_faults();
+    f.write_fail_after = 5;
+    int h = dos_create(d.at("F").c_str());
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(dos_write(h, "abc", 3), 3);
+    EXPECT_EQ(dos_write(h, "defg", 4), 2);    // the disk is full after 5 bytes
+    EXPECT_EQ(dos_write(h, "h", 1), -1);
+    dos_close(h);
+    f.write_fail_after = -1;
+    EXPECT_EQ(d.read("F"), "abcde");
+
+    f.create_fail = 1;
+    EXPECT_EQ(dos_create(d.at("G").c_str()), -1);
+    h = dos_create(d.at("G").c_str());
+    EXPECT_GE(h, 0);
+    dos_close(h);
+    f.rename_fail = 1;
+    EXPECT_EQ(dos_rename(d.at("G").c_str(), d.at("H").c_str()), -1);
+    EXPECT_EQ(dos_rename(d.at("G").c_str(), d.at("H").c_str()), 0);
+    f.open_fail = 1;
+    EXPECT_EQ(dos_open(d.at("H").c_str(), DOS_READ), -1);
+    h = dos_open(d.at("H").c_str(), DOS_READ);
+    EXPECT_GE(h, 0);
+    dos_close(h);
+}
+
+TEST(PlatformDos, ClockValuesAndTheFixedClock) {
+    struct Case { const char* text; bool ok; int weekday; } cases[] = {
+        {"2026-03-14 09:26:53", true, 6}, {"2026-03-14T09:26:53", true, 6}, {"2024-02-29", true, 4},
+        {"2023-02-29 00:00:00", false, 0}, {"2026-13-01 00:00:00", false, 0}, {"2026-03-14 24:00:00", false, 0},
+        {"yesterday", false, 0}, {"2026-03-14 09:26:53x", false, 0}, {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        DosDateTime dt{};
+        EXPECT_EQ(pc_parse_clock(c.text, dt), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(dt.weekday, c.weekday) << c.text;
+        }
+    }
+    const char* old = std::getenv("SKRIBAN_CLOCK");
+    std::string saved = old ? old : "";
+    ::setenv("SKRIBAN_CLOCK", "1999-12-31 23:59:58", 1);
+    DosDateTime dt = dos_get_datetime();
+    EXPECT_EQ(dt.year, 1999);
+    EXPECT_EQ(dt.month, 12);
+    EXPECT_EQ(dt.day, 31);
+    EXPECT_EQ(dt.hour, 23);
+    EXPECT_EQ(dt.second, 58);
+    if (old) ::setenv("SKRIBAN_CLOCK", saved.c_str(), 1);
+    else ::unsetenv("SKRIBAN_CLOCK");
+}
+
+TEST(PlatformDos, ChildProgramsReturnTheirStatus) {
+    const char* ok[] = {"/bin/sh", "-c", "exit 3", nullptr};
+    EXPECT_EQ(dos_exec("/bin/sh", ok), 3);
+    const char* viapath[] = {"sh", "-c", "exit 0", nullptr};
+    EXPECT_EQ(dos_exec("sh", viapath), 0);
+    const char* missing[] = {"/nonexistent/program", nullptr};
+    EXPECT_EQ(dos_exec("/nonexistent/program", missing), -1);
+}

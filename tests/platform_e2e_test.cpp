@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "e2e_util.h"
+
+TEST(PlatformE2e, AnEmptyKeyFileEndsTheRunWithADump) {
+    E2eOptions o;
+    E2eRun r = e2e_run(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(r.screen.valid) << r.screen.raw;
+    EXPECT_EQ(r.screen.rows.size(), 25u);
+    EXPECT_EQ(r.screen.adapter, "EGA");
+    EXPECT_TRUE(r.screen.graphics);   // start-up enters graphics mode on the VGA
+}
+
+TEST(PlatformE2e, TheMachinesAdapterIsChosenByTheEnvironment) {
+    struct Case { const char* machine; const char* shown; bool graphics; } cases[] = {
+        {"MDA", "MDA", false}, {"CGA", "CGA", true}, {"HERCULES", "Hercules", true},
+    };
+    for (const Case& c : cases) {
+        E2eOptions o;
+        o.adapter = c.machine;
+        E2eRun r = e2e_run(o);
+        EXPECT_EQ(r.status, 0) << c.machine << r.err;
+        ASSERT_TRUE(r.screen.valid) << c.machine;
+        EXPECT_EQ(r.screen.adapter, c.shown) << c.machine;
+        EXPECT_EQ(r.screen.graphics, c.graphics) << c.machine;
+    }
+}
+
+TEST(PlatformE2e, BadInputEndsTheRunWithOneLineAndStatus2) {
+    struct Case { const char* keys; std::vector<std::string> args; std::vector<std::pair<std::string, std::string>> env; const char* part; } cases[] = {
+        {"ab\n{NOSUCH}", {}, {}, ":2:1: unknown key name {NOSUCH}"},
+        {"x{F1", {}, {}, ":1:2: a { without its } {F1"},
+        {"", {"--memory=lots"}, {}, "--memory=lots"},
+        {"", {"--nonsense"}, {}, "--nonsense"},
+        {"", {}, {{"SKRIBAN_ADAPTER", "PGA"}}, "SKRIBAN_ADAPTER=PGA"},
+        {"", {}, {{"SKRIBAN_CLOCK", "noon"}}, "SKRIBAN_CLOCK=noon"},
+    };
+    for (const Case& c : cases) {
+        E2eOptions o;
+        o.keys = c.keys;
+        o.args = c.args;
+        o.env = c.env;
+        E2eRun r = e2e_run(o);
+        EXPECT_EQ(r.status, 2) << c.part;
+        EXPECT_NE(r.err.find(c.part), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(r.screen.valid) << c.part;   // nothing was shown
+    }
+    E2eOptions o;
+    o.args = {"--keys=/nonexistent/keys.txt"};
+    E2eRun r = e2e_run(o);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("/nonexistent/keys.txt"), std::string::npos) << r.err;
+}
+
+TEST(PlatformE2e, RefusedOptionsPrintAndEndWithStatus1) {
+    for (const char* opt : {"-1", "-M", "-k"}) {
+        E2eOptions o;
+        o.args = {opt};
+        E2eRun r = e2e_run(o);
+        EXPECT_EQ(r.status, 1) << opt;
+        EXPECT_EQ(r.out, "ES 1840 mode not now supported\n") << opt;
+        ASSERT_TRUE(r.screen.valid) << opt;
+        EXPECT_FALSE(r.screen.graphics) << opt;   // the screen was never touched
+    }
+}
+
+TEST(PlatformE2e, HelpVersionAndPng) {
+    E2eOptions o;
+    o.screen = false;
+    o.args = {"--help"};
+    E2eRun r = e2e_run(o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("--keys=FILE"), std::string::npos);
+    o.args = {"--version"};
+    r = e2e_run(o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("SKRIBAN ", 0), 0u);
+    o.args = {"--png=x.png"};
+    o.screen = true;
+    r = e2e_run(o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("not available"), std::string::npos);
+    EXPECT_TRUE(r.screen.valid);
+}

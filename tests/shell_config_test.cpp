@@ -1,0 +1,267 @@
+// SETUP.SKR: the exact 13 lines, save and load round trips, and files that
+// are short, damaged or of the wrong mark.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "editor/edit_loop.h"
+#include "printing/units.h"
+#include "shell/config.h"
+#include "shell/globals.h"
+#include "shell/windows.h"
+#include "text/text_store.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void spit(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Everything the configuration holds, to compare before and after.
+struct Settings {
+    int16_t language, layout, graphics, spelling, destination, left_field, quality, font_set, paper;
+    uint8_t insert;
+    std::string ruler, driver;
+    std::string windows;   // every window field, written out
+    static Settings now() {
+        Settings s{};
+        s.language = message_language; s.layout = latin_layout; s.graphics = config_screen_mode;
+        s.spelling = spelling_wanted; s.destination = print_destination; s.left_field = print_left_field;
+        s.quality = print_quality; s.font_set = print_font_set; s.paper = print_paper_kind;
+        s.insert = insert_mode; s.ruler = tab_ruler; s.driver = printer_driver_name;
+        for (int i = 0; i < WINDOW_COUNT; i++) {
+            const WindowSlot& ws = window_slots[i];
+            const TextBuffer* t = ws.text;
+            int v[] = {ws.top, ws.left, ws.height, ws.width, ws.background, ws.foreground, t->flags,
+                       t->left_margin, t->right_margin, t->page_height, t->line_spacing, t->first_indent,
+                       t->first_page, t->print_width_mm};
+            for (int x : v) s.windows += std::to_string(x) + ",";
+            s.windows += std::string(ws.file_name) + ";";
+        }
+        return s;
+    }
+    bool operator==(const Settings& o) const {
+        return language == o.language && layout == o.layout && graphics == o.graphics &&
+               spelling == o.spelling && destination == o.destination && left_field == o.left_field &&
+               quality == o.quality && font_set == o.font_set && paper == o.paper &&
+               insert == o.insert && ruler == o.ruler && driver == o.driver && windows == o.windows;
+    }
+};
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/skr_config_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        path = dir + "/SETUP.SKR";
+        window_slots_init();
+        std::memset(tab_ruler, 0, sizeof tab_ruler);
+        saved_language = message_language;
+        saved_layout = latin_layout;
+        saved_graphics = graphics_mode;
+        saved_spelling = spelling_wanted;
+        saved_insert = insert_mode;
+        saved_driver = printer_driver_name;
+        saved_quality = print_quality;
+        saved_font_set = print_font_set;
+        graphics_mode = 0;
+        config_screen_mode = 0;
+    }
+    void TearDown() override {
+        message_language = saved_language;
+        latin_layout = saved_layout;
+        graphics_mode = saved_graphics;
+        spelling_wanted = saved_spelling;
+        insert_mode = saved_insert;
+        std::strcpy(printer_driver_name, saved_driver.c_str());
+        std::memset(tab_ruler, 0, sizeof tab_ruler);
+        window_slots_defaults();
+        print_destination = 1;
+        print_left_field = 20;
+        print_paper_kind = 1;
+        print_quality = saved_quality;
+        print_font_set = saved_font_set;
+        std::string cmd = "rm -rf '" + dir + "'";
+        (void)std::system(cmd.c_str());
+    }
+    // A few settings away from their defaults.
+    void change_settings() {
+        message_language = 0;
+        graphics_mode = 1;
+        latin_layout = 1;
+        insert_mode = 0;
+        print_destination = 0;
+        print_left_field = 35;
+        print_quality = 2;
+        print_font_set = 1;
+        print_paper_kind = 0;
+        spelling_wanted = 0;
+        std::strcpy(tab_ruler, "!       !    !");
+        std::strcpy(printer_driver_name, "LASER.SKR");
+        window_slots[2].top = 5;
+        window_slots[2].left = 7;
+        window_slots[2].height = 9;
+        window_slots[2].width = 40;
+        window_slots[2].background = 4;
+        window_slots[2].foreground = 14;
+        TextBuffer* t = window_slots[2].text;
+        t->flags = TEXT_DOC_MODE | TEXT_HYPHENATE;
+        t->first_indent = -3;
+        t->left_margin = 4;
+        t->right_margin = 70;
+        t->first_page = 12;
+        t->print_width_mm = 160;
+        t->page_height = 60;
+        t->line_spacing = 15;
+    }
+
+    std::string dir, path;
+    int16_t saved_language = 1, saved_layout = 0, saved_graphics = 0, saved_spelling = 1;
+    uint8_t saved_insert = 1;
+    int16_t saved_quality = 0, saved_font_set = 0;
+    std::string saved_driver;
+};
+
+TEST_F(ConfigTest, SavedFileHasTheExactThirteenLines) {
+    change_settings();
+    ASSERT_EQ(config_save_to(path.c_str()), 1);
+    std::string s = slurp(path);
+    std::istringstream in(s);
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(in, line)) {
+        ASSERT_FALSE(line.empty());
+        ASSERT_EQ(line.back(), '\r');
+        line.pop_back();
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[0], " 1985 0 1 1 0 0 35 2 1 0 0 -1 -1 -1 -1 -1 -1 -1 -1 -1");
+    EXPECT_EQ(lines[1], "!.......!....!");
+    // Window 3: DOC, HYP, JUS in that order.
+    EXPECT_EQ(lines[4], "  3  5  7  9 40  4 14  1  1  0 -3  4 70 12 160 60 15 -1 -1 -1");
+    EXPECT_EQ(lines[2].substr(0, 21), "  1  3  1 21 78  1  7");
+    EXPECT_EQ(lines[11].substr(0, 21), " 10  3  1 12 78  2  0");
+    EXPECT_EQ(lines[12], "LASER.SKR");
+}
+
+TEST_F(ConfigTest, RulerEdgeCases) {
+    struct Case { const char* ruler; const char* line2; const char* back; };
+    const Case cases[] = {
+        {"", "", ""},
+        {"!       !", "!.......!", "!       !"},
+        {"x!y", ".!.", " ! "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ruler);
+        std::memset(tab_ruler, 0, sizeof tab_ruler);
+        std::strcpy(tab_ruler, c.ruler);
+        ASSERT_EQ(config_save_to(path.c_str()), 1);
+        std::string s = slurp(path);
+        size_t a = s.find("\r\n") + 2;
+        EXPECT_EQ(s.substr(a, s.find("\r\n", a) - a), c.line2);
+        std::strcpy(tab_ruler, "garbage");
+        config_load(path.c_str());
+        EXPECT_STREQ(tab_ruler, c.back);
+    }
+}
+
+TEST_F(ConfigTest, SaveThenLoadChangesNothing) {
+    change_settings();
+    config_screen_mode = 1;
+    Settings before = Settings::now();
+    ASSERT_EQ(config_save_to(path.c_str()), 1);
+    window_slots_init();
+    message_language = 1;
+    latin_layout = 0;
+    insert_mode = 1;
+    print_left_field = 20;
+    std::strcpy(tab_ruler, "");
+    std::strcpy(printer_driver_name, "PRINTER.SKR");
+    config_load(path.c_str());
+    EXPECT_TRUE(Settings::now() == before);
+}
+
+TEST_F(ConfigTest, BadFilesChangeNothing) {
+    change_settings();
+    ASSERT_EQ(config_save_to(path.c_str()), 1);
+    std::string good = slurp(path);
+    window_slots_init();
+    std::strcpy(window_slots[0].file_name, "/keep/me");
+    message_language = 1;
+    Settings before = Settings::now();
+    struct Case { const char* name; std::string bytes; };
+    std::string wrong_mark = good;
+    wrong_mark.replace(1, 4, "1986");
+    const Case cases[] = {
+        {"missing", ""},
+        {"empty", "\r\n"},
+        {"short first line", " 1985 0 1 1\r\n"},
+        {"wrong mark", wrong_mark},
+        {"not numbers", " 1985 x\r\n"},
+        {"binary", std::string("\0\xFF\x1A\x01", 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string p = dir + "/bad.skr";
+        unlink(p.c_str());
+        if (std::string(c.name) != "missing") spit(p, c.bytes);
+        config_load(p.c_str());
+        EXPECT_TRUE(Settings::now() == before);
+        EXPECT_STREQ(window_slots[0].file_name, "/keep/me");
+    }
+}
+
+TEST_F(ConfigTest, AWindowLineWithTheWrongNumberLeavesThatWindow) {
+    change_settings();
+    ASSERT_EQ(config_save_to(path.c_str()), 1);
+    std::string s = slurp(path);
+    // The third window line begins with 4 instead of 3; the fifth is cut short.
+    size_t p3 = s.find("\r\n  3 ") + 2;
+    s.replace(p3, 3, "  4");
+    size_t p5 = s.find("\r\n  5 ") + 2;
+    s.replace(p5, s.find("\r\n", p5) - p5, "  5  9  9");
+    spit(path, s);
+    window_slots_init();
+    for (int i = 0; i < WINDOW_COUNT; i++) {
+        std::strcpy(window_slots[i].file_name, "name");
+        window_slots[i].modified = 1;
+        window_slots[i].top = 20;
+    }
+    config_load(path.c_str());
+    for (int i = 0; i < WINDOW_COUNT; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(window_slots[i].file_name, "");
+        EXPECT_EQ(window_slots[i].modified, 0);
+        if (i == 2 || i == 4) {
+            EXPECT_EQ(window_slots[i].top, 20);
+        } else {
+            EXPECT_EQ(window_slots[i].top, 3);
+        }
+    }
+    EXPECT_STREQ(printer_driver_name, "LASER.SKR");
+}
+
+TEST_F(ConfigTest, WithoutAFileTheScreenModeStaysAsItIs) {
+    graphics_mode = 1;
+    config_screen_mode = 0;
+    config_load((dir + "/none").c_str());
+    EXPECT_EQ(config_screen_mode, 1);
+}
+
+}  // namespace

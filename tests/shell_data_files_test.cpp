@@ -1,0 +1,136 @@
+// The data file search: the current directory, each PATH element, then the
+// program's data directory.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+#include "shell/data_files.h"
+
+namespace {
+
+void spit(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Restores an environment variable when it goes away.
+struct EnvGuard {
+    std::string name, value;
+    bool had;
+    explicit EnvGuard(const char* n) : name(n) {
+        const char* v = std::getenv(n);
+        had = v != nullptr;
+        if (v) value = v;
+    }
+    ~EnvGuard() {
+        if (had) setenv(name.c_str(), value.c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+};
+
+class DataFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/skr_data_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        for (const char* d : {"cwd", "tools", "data", "own"}) mkdir((root + "/" + d).c_str(), 0755);
+        old_cwd = dos_get_cwd();
+        ASSERT_EQ(dos_chdir((root + "/cwd").c_str()), 0);
+        setenv("SKRIBAN_DATA", (root + "/own").c_str(), 1);
+    }
+    void TearDown() override {
+        dos_chdir(old_cwd.c_str());
+        std::string cmd = "rm -rf '" + root + "'";
+        (void)std::system(cmd.c_str());
+    }
+    // The contents of the file that the search opens, "" when none.
+    std::string found(const char* name) {
+        DataStream* s = fopen_data_file(name);
+        if (!s) return "";
+        char line[100];
+        std::string out = data_gets(line, sizeof line, s) ? line : "?";
+        data_close(s);
+        int h = open_data_file(name, DOS_READ);
+        EXPECT_GE(h, 0);
+        if (h >= 0) dos_close(h);
+        return out;
+    }
+
+    std::string root, old_cwd;
+    EnvGuard path_guard{"PATH"}, data_guard{"SKRIBAN_DATA"};
+};
+
+TEST_F(DataFilesTest, CandidatesInOrder) {
+    struct Case { const char* path; std::vector<std::string> tried; };
+    std::string own = root + "/own/F.SKR";
+    const Case cases[] = {
+        {"/t/tools:/t/data", {"F.SKR", "/t/tools/F.SKR", "/t/data/F.SKR", own}},
+        {"/t/tools/", {"F.SKR", "/t/tools/F.SKR", own}},
+        {"/a::/b", {"F.SKR", "/a/F.SKR", "F.SKR", "/b/F.SKR", own}},
+        {"/a:", {"F.SKR", "/a/F.SKR", "F.SKR", own}},
+        {nullptr, {"F.SKR", own}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path ? c.path : "(no PATH)");
+        if (c.path) setenv("PATH", c.path, 1);
+        else unsetenv("PATH");
+        EXPECT_EQ(data_file_candidates("F.SKR"), c.tried);
+    }
+    setenv("SKRIBAN_DATA", "", 1);
+    unsetenv("PATH");
+    EXPECT_EQ(data_file_candidates("F.SKR"), (std::vector<std::string>{"F.SKR"}));
+    // A name with a directory of its own is appended as it is.
+    setenv("PATH", "/p", 1);
+    EXPECT_EQ(data_file_candidates("sub/F.SKR"), (std::vector<std::string>{"sub/F.SKR", "/p/sub/F.SKR"}));
+}
+
+TEST_F(DataFilesTest, FirstPlaceThatHoldsTheFileWins) {
+    setenv("PATH", (root + "/tools:" + root + "/data").c_str(), 1);
+    spit(root + "/own/F.SKR", "own\n");
+    EXPECT_EQ(found("F.SKR"), "own\n");
+    spit(root + "/data/F.SKR", "data\n");
+    EXPECT_EQ(found("F.SKR"), "data\n");
+    spit(root + "/tools/F.SKR", "tools\n");
+    EXPECT_EQ(found("F.SKR"), "tools\n");
+    spit(root + "/cwd/F.SKR", "cwd\n");
+    EXPECT_EQ(found("F.SKR"), "cwd\n");
+    EXPECT_EQ(found("NONE.SKR"), "");
+    EXPECT_EQ(open_data_file("NONE.SKR", DOS_READ), -1);
+    // A directory of that name is passed over.
+    mkdir((root + "/cwd/D.SKR").c_str(), 0755);
+    spit(root + "/data/D.SKR", "file\n");
+    EXPECT_EQ(found("D.SKR"), "file\n");
+}
+
+TEST_F(DataFilesTest, StreamReadsTextMode) {
+    spit(root + "/cwd/T.SKR", std::string("a\r\nb\rc\n 12 -7 x\x1A" "after"));
+    DataStream* s = fopen_data_file("T.SKR");
+    ASSERT_NE(s, nullptr);
+    char line[10];
+    ASSERT_NE(data_gets(line, sizeof line, s), nullptr);
+    EXPECT_STREQ(line, "a\n");
+    ASSERT_NE(data_gets(line, sizeof line, s), nullptr);
+    EXPECT_STREQ(line, "b\n");
+    ASSERT_NE(data_gets(line, sizeof line, s), nullptr);
+    EXPECT_STREQ(line, "c\n");
+    long v = 0;
+    EXPECT_EQ(data_read_int(s, &v), 1);
+    EXPECT_EQ(v, 12);
+    EXPECT_EQ(data_read_int(s, &v), 1);
+    EXPECT_EQ(v, -7);
+    EXPECT_EQ(data_read_int(s, &v), 0);
+    EXPECT_EQ(data_getc(s), 'x');
+    EXPECT_EQ(data_getc(s), -1);     // 0x1A ends the stream
+    EXPECT_EQ(data_gets(line, sizeof line, s), nullptr);
+    data_close(s);
+}
+
+}  // namespace

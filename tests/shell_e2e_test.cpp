@@ -1,0 +1,118 @@
+// The real program, headless: start-up with and without files, the window
+// numbers of the command line, the main loop's window keys, and files that
+// are only loaded never changing on disk.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_util.h"
+
+namespace {
+
+// A SETUP.SKR that only switches the messages to English.
+std::string english_setup() {
+    std::string s = " 1985 0 0 0 1 1 20 10 0 1 0";
+    for (int i = 0; i < 9; i++) s += " -1";
+    return s + "\r\n";
+}
+
+E2eRun run_with(const std::string& keys, const std::vector<std::string>& args,
+                const std::vector<std::pair<std::string, std::string>>& files = {}) {
+    E2eOptions o;
+    o.keys = keys;
+    o.args = args;
+    o.files = files;
+    return e2e_run(o);
+}
+
+TEST(ShellE2e, NoArgumentsShowsTheCurrentWindowInsteadOfTheBanner) {
+    E2eRun r = run_with("", {});
+    EXPECT_EQ(r.status, 0);
+    ASSERT_TRUE(r.screen.valid);
+    EXPECT_FALSE(r.screen.contains("S K R I B A N"));
+    EXPECT_TRUE(r.screen.contains("1══"));
+    // Only the current window is drawn: the others are empty.
+    EXPECT_FALSE(r.screen.contains("2══"));
+}
+
+TEST(ShellE2e, BadWindowNumberEndsTheProgram) {
+    for (const char* arg : {"-W0", "-W11", "-w99", "-W"}) {
+        SCOPED_TRACE(arg);
+        // The message waits for a key; the key ends the program with 1.
+        E2eRun r = run_with(" ", {arg, "x.txt"}, {{"x.txt", "abc\r\n"}, {"SETUP.SKR", english_setup()}});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.file("x.txt"), "abc\r\n");
+        // Without the key the message is still up when the run ends.
+        E2eRun shown = run_with("", {arg, "x.txt"}, {{"x.txt", "abc\r\n"}, {"SETUP.SKR", english_setup()}});
+        EXPECT_TRUE(shown.screen.contains("Bad number of window")) << shown.screen.text();
+    }
+    E2eRun russian = run_with("", {"-W0", "x.txt"}, {{"x.txt", "abc\r\n"}});
+    EXPECT_TRUE(russian.screen.contains("Неправильный номер окна")) << russian.screen.text();
+}
+
+TEST(ShellE2e, CommandLineFilesGoIntoTheirWindows) {
+    // -W10 puts the file into window "0"; ALT-0 shows it.
+    E2eRun r = run_with("{ALT-0}", {"-W10", "x.txt"}, {{"x.txt", "tenth window\r\n"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.screen.contains("tenth window")) << r.screen.text();
+    EXPECT_TRUE(r.screen.contains("0══")) << r.screen.text();
+
+    // Eleven files: the first ten load into windows "1".."0", the eleventh
+    // is ignored.
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 1; i <= 11; i++) {
+        std::string name = "f" + std::to_string(i) + ".txt";
+        args.push_back(name);
+        files.push_back({name, "file number " + std::to_string(i) + "\r\n"});
+    }
+    E2eRun first = run_with("", args, files);
+    EXPECT_TRUE(first.screen.contains("file number 1")) << first.screen.text();
+    E2eRun tenth = run_with("{ALT-0}", args, files);
+    EXPECT_TRUE(tenth.screen.contains("file number 10")) << tenth.screen.text();
+    EXPECT_FALSE(tenth.screen.contains("file number 11"));
+    for (const auto& [name, bytes] : files) EXPECT_EQ(tenth.file(name), bytes);
+}
+
+TEST(ShellE2e, ZoomTogglesTheWindowGeometry) {
+    std::vector<std::pair<std::string, std::string>> files = {{"z.txt", "zoom me\r\n"}};
+    E2eRun plain = run_with("", {"z.txt"}, files);
+    int row = plain.screen.find_row("zoom me");
+    ASSERT_GE(row, 3) << plain.screen.text();
+    size_t col = plain.screen.row(row).find("zoom me");
+    E2eRun zoomed = run_with("{ALT-F9}", {"z.txt"}, files);
+    int zrow = zoomed.screen.find_row("zoom me");
+    ASSERT_GE(zrow, 3) << zoomed.screen.text();
+    EXPECT_LT(zoomed.screen.row(zrow).find("zoom me"), col);
+    E2eRun back = run_with("{ALT-F9}{ALT-F9}", {"z.txt"}, files);
+    EXPECT_EQ(back.screen.text(), plain.screen.text());
+}
+
+TEST(ShellE2e, UnusableFilesGetTheirMessageAndStayUntouched) {
+    std::string binary;
+    for (int i = 0; i < 6000; i++) binary += (char)((i * 37) & 0xFF);
+    binary += std::string(9000, 'L');   // a long line without an end
+    E2eDir dir;
+    dir.write("bin.dat", binary);
+    ::mkdir(dir.at("adir").c_str(), 0755);
+    E2eOptions o;
+    o.dir = &dir;
+    o.args = {"bin.dat", "adir", "missing.txt"};
+    o.files = {{"SETUP.SKR", english_setup()}};
+    o.keys = "   ";   // one key for each message
+    E2eRun r = e2e_run(o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read("bin.dat"), binary);
+    EXPECT_FALSE(dir.exists("bin.bak"));
+    EXPECT_FALSE(dir.exists("missing.txt"));
+
+    E2eOptions shown = o;
+    shown.keys = " ";   // the message for adir is still up
+    E2eRun s = e2e_run(shown);
+    EXPECT_TRUE(s.screen.contains("No such file")) << s.screen.text();
+}
+
+}  // namespace

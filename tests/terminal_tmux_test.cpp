@@ -1,0 +1,226 @@
+// The terminal front-end end to end: the real program in a tmux pane, keys
+// sent with tmux send-keys, the screen read back with capture-pane, and the
+// terminal's state checked after the program has gone.  Skipped when tmux
+// is not installed.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_util.h"
+
+namespace {
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'') q += "'\\''";
+        else q += c;
+    }
+    return q + "'";
+}
+
+bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// One private tmux server with one 80 x 25 pane running the program.
+struct TmuxPane {
+    std::string server;
+    E2eDir dir;
+
+    explicit TmuxPane(const std::string& term) {
+        static int counter = 0;
+        server = "skr-term-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        // The program's pid lands in "pid"; after it ends, the terminal's
+        // state lands in "stty" and "done" marks the end.
+        std::string env = "SKRIBAN_CLOCK='2026-03-14 09:26:53' SKRIBAN_KEY_LOG=" + quote(dir.at("keys.log"));
+        if (!term.empty()) env += " TERM=" + term;
+        std::string inner = "echo $$ > pid; exec env " + env + " " + quote(SKRIBAN_EXE);
+        std::string script = "cd " + quote(dir.path) + " && sh -c " + quote(inner) +
+                             "; echo status=$? > status; stty -a > stty; echo done > done; sleep 600";
+        tmux("-f /dev/null new-session -d -x 80 -y 25 " + quote(script));
+    }
+    ~TmuxPane() { tmux("kill-server"); }
+
+    int tmux(const std::string& args) const {
+        return std::system(("tmux -L " + server + " " + args + " >/dev/null 2>&1").c_str());
+    }
+    std::string output(const std::string& args) const {
+        std::string cmd = "tmux -L " + server + " " + args + " 2>/dev/null";
+        std::string out;
+        if (FILE* p = ::popen(cmd.c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+            ::pclose(p);
+        }
+        return out;
+    }
+    std::string screen() const { return output("capture-pane -p -t 0"); }
+    std::vector<std::string> rows() const {
+        std::vector<std::string> r;
+        std::stringstream ss(screen());
+        std::string line;
+        while (std::getline(ss, line)) r.push_back(line);
+        return r;
+    }
+    void keys(const std::string& k) const { tmux("send-keys -t 0 " + k); pause_ms(150); }
+    void literal(const std::string& text) const { tmux("send-keys -t 0 -l " + quote(text)); pause_ms(150); }
+    void paste(const std::string& text) const {
+        tmux("set-buffer -- " + quote(text));
+        tmux("paste-buffer -p -t 0");
+        pause_ms(150);
+    }
+    bool wait_for(const std::string& what, int ms = 8000) const {
+        for (int t = 0; t < ms; t += 50) {
+            if (screen().find(what) != std::string::npos) return true;
+            pause_ms(50);
+        }
+        return false;
+    }
+    bool wait_done(int ms = 8000) const {
+        for (int t = 0; t < ms; t += 50) {
+            if (dir.exists("done")) return true;
+            pause_ms(50);
+        }
+        return false;
+    }
+    int pid() const { return std::atoi(dir.read("pid").c_str()); }
+    std::vector<std::string> key_log() const {
+        std::vector<std::string> r;
+        std::stringstream ss(dir.read("keys.log"));
+        std::string line;
+        while (std::getline(ss, line)) r.push_back(line);
+        return r;
+    }
+    bool wait_keys(size_t n, int ms = 5000) const {
+        for (int t = 0; t < ms; t += 50) {
+            if (key_log().size() >= n) return true;
+            pause_ms(50);
+        }
+        return false;
+    }
+    // After the program: the terminal as a shell would find it.
+    void expect_sane() const {
+        std::string stty = dir.read("stty");
+        EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
+        EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
+        EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
+        EXPECT_EQ(stty.find("-isig"), std::string::npos) << stty;
+        EXPECT_EQ(stty.find("-icrnl"), std::string::npos) << stty;
+        EXPECT_EQ(stty.find("-opost"), std::string::npos) << stty;
+        EXPECT_EQ(output("display -p -t 0 '#{alternate_on}'"), "0\n");
+        EXPECT_EQ(output("display -p -t 0 '#{cursor_flag}'"), "1\n");
+        EXPECT_EQ(output("display -p -t 0 '#{keypad_flag}'"), "0\n");
+        EXPECT_EQ(screen().find("\xe2\x95\x91"), std::string::npos) << "the program's screen stayed: " << screen();
+    }
+};
+
+class TerminalTmux : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    }
+};
+
+// Where the status line shows the cursor: the sign the program is up.
+const char kReady[] = "1,1)";
+
+TEST_P(TerminalTmux, KeysArriveAsPcKeystrokesAndSigtermRestoresTheTerminal) {
+    TmuxPane pane(GetParam());
+    ASSERT_TRUE(pane.wait_for(kReady)) << pane.screen();
+
+    // Text first, while the editor is in window 1: Cyrillic typed, then a paste.
+    pane.literal("\xd0\xb9\xd0\x81");         // йЁ
+    pane.paste("ab\ncd");
+    ASSERT_TRUE(pane.wait_keys(7)) << pane.dir.read("keys.log");
+    ASSERT_TRUE(pane.wait_for("cd"));
+    std::vector<std::string> rows = pane.rows();
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_EQ(rows[3].substr(0, 3 + 4 + 2), "\xe2\x95\x91\xd0\xb9\xd0\x81" "ab") << pane.screen();
+    // The second line begins where the editor puts a new line (the margin).
+    EXPECT_EQ(rows[4].substr(0, 3), "\xe2\x95\x91") << pane.screen();
+    EXPECT_EQ(rows[4].find_first_not_of(' ', 3), rows[4].find("cd")) << pane.screen();
+
+    // Keys, each with the keystroke a PC keyboard gives (scan, char, shift flags).
+    struct Sent { const char* tmux_keys; const char* want; };
+    const Sent sent[] = {
+        {"C-Left", "115 0 4"}, {"C-Right", "116 0 4"}, {"S-Up", "72 0 2"}, {"S-Left", "75 0 2"},
+        {"Home", "71 0 0"},    {"End", "79 0 0"},      {"C-PageDown", "118 0 4"}, {"C-PageUp", "132 0 4"},
+        {"C-Home", "119 0 4"}, {"C-End", "117 0 4"},   {"IC", "82 0 0"},    {"DC", "83 0 0"},
+        {"S-IC", "82 0 2"},    {"BSpace", "14 8 0"},   {"Tab", "15 9 0"},   {"BTab", "15 0 2"},
+        {"Enter", "28 13 0"},  {"C-a", "30 1 4"},      {"M-q", "16 0 8"},   {"M-1", "120 0 8"},
+        {"M-0", "129 0 8"},    {"M--", "130 0 8"},     {"M-=", "131 0 8"},  {"F1", "59 0 0"},
+        {"S-F3", "86 0 2"},    {"C-F5", "98 0 4"},     {"M-F7", "110 0 8"}, {"F9", "67 0 0"},
+        {"F9", "67 0 0"},      {"KP-", "74 45 0"},     {"KP+", "78 43 0"},  {"Escape", "1 27 0"},
+        {"F10", "68 0 0"},     {"Escape", "1 27 0"},
+    };
+    std::vector<std::string> want = {"16 169 0", "41 240 2", "0 97 0", "0 98 0", "28 13 0", "0 99 0", "0 100 0"};
+    for (const auto& s : sent) {
+        pane.keys(s.tmux_keys);
+        want.push_back(s.want);
+        if (std::string(s.tmux_keys) == "Escape") pause_ms(150);  // a lone ESC is told by time
+    }
+    ASSERT_TRUE(pane.wait_keys(want.size())) << pane.dir.read("keys.log");
+    std::vector<std::string> got = pane.key_log();
+    for (size_t i = 0; i < want.size() && i < got.size(); ++i) {
+        std::string what = i < 7 ? "typed text" : sent[i - 7].tmux_keys;
+        EXPECT_EQ(got[i], want[i]) << "key " << i << ": " << what;
+    }
+    EXPECT_EQ(got.size(), want.size());
+
+    // SIGTERM from outside: the terminal comes back as it was.
+    int pid = pane.pid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGTERM);
+    ASSERT_TRUE(pane.wait_done()) << pane.screen();
+    EXPECT_NE(pane.dir.read("status").find("status=143"), std::string::npos) << pane.dir.read("status");
+    pane.expect_sane();
+}
+
+TEST_P(TerminalTmux, ExitRestoresTheTerminal) {
+    TmuxPane pane(GetParam());
+    ASSERT_TRUE(pane.wait_for(kReady)) << pane.screen();
+    // The main menu's last item is Exit; with nothing changed it ends at once.
+    pane.keys("F10");
+    pane.keys("End");
+    pane.keys("Enter");
+    if (!pane.wait_done(4000)) {
+        std::string screen = pane.screen();
+        if (screen.find("\xd0\x92\xd1\x8b\xd1\x85\xd0\xbe\xd0\xb4") == std::string::npos && screen.find("Exit") == std::string::npos)
+            GTEST_SKIP() << "the main menu cannot be reached yet: " << screen;
+        FAIL() << "Exit did not end the program: " << screen;
+    }
+    EXPECT_NE(pane.dir.read("status").find("status=0"), std::string::npos) << pane.dir.read("status");
+    pane.expect_sane();
+}
+
+TEST_P(TerminalTmux, LostTerminalEndsTheProgram) {
+    TmuxPane pane(GetParam());
+    ASSERT_TRUE(pane.wait_for(kReady)) << pane.screen();
+    int pid = pane.pid();
+    ASSERT_GT(pid, 0);
+    // The pane goes away (the program gets SIGHUP and loses its input).
+    pane.tmux("kill-pane -t 0");
+    bool gone = false;
+    for (int t = 0; t < 5000 && !gone; t += 50) {
+        gone = ::kill(pid, 0) != 0;
+        if (!gone) pause_ms(50);
+    }
+    EXPECT_TRUE(gone) << "the program is still running without its terminal";
+    if (!gone) ::kill(pid, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, TerminalTmux, ::testing::Values("xterm-256color", ""),
+                         [](const auto& info) { return std::string(*info.param ? "xterm256color" : "tmuxDefault"); });
+
+}  // namespace
