@@ -140,6 +140,15 @@ TEST_F(ScreenGraphics, GraphicsCursorIsAnXorMark) {
     window_set_cursor(5, 5);
     window_set_cursor(5, 5);
     EXPECT_TRUE(ega_picture() == before) << "set twice at one place leaves no mark";
+
+    // a mode set clears the screen and the mark with it: hiding afterwards
+    // draws nothing
+    window_set_cursor(0, 0);
+    set_video_mode(1);
+    before = ega_picture();
+    hide_cursor();
+    EXPECT_TRUE(ega_picture() == before);
+    EXPECT_FALSE(video_cell_get(0, 0).flags & CELL_INVERTED);
 }
 
 TEST_F(ScreenGraphics, HerculesBoxCharactersJoinAndLettersKeepAGap) {

@@ -311,7 +311,8 @@ static void key_name() {
 static void key_page_break() {
     EditState& e = edit_state;
     TextBuffer& w = e.work;
-    if (w.block_mode != 0) return;
+    // A prompt's text is one line: no page breaks there.
+    if (w.block_mode != 0 || e.single_line) return;
     line_commit();
     mark_modified();
     line_insert_stored(&w, 0, ".\f");

@@ -133,6 +133,10 @@ void set_video_mode(int16_t graphics) {
         default: bios_set_video_mode(0x07); break;
     }
     records_clear();
+    // The mode set cleared the screen, so no cursor mark is drawn: the
+    // cursor counts as hidden, and the next hide_cursor in graphics mode
+    // must not invert a cell of the fresh screen.
+    bios_set_cursor(SCREEN_ROWS, 0);
     pen.font_bitmap = screen_font_bitmap(pen.font);
 }
 

@@ -2,6 +2,7 @@
 // right margin: the word reader that consumes the source lines, the break
 // search with the hyphenation test, and justification.
 #include "text/para.h"
+#include "text/para_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,6 +54,25 @@ struct FormatRun {
 };
 FormatRun run;
 
+// Printed widths of the characters met in a run, by font; an entry is valid
+// while its stamp is the current run's.  Widths cannot change during a run.
+struct WidthCache {
+    uint32_t stamp[8][256];
+    int16_t width[8][256];
+};
+WidthCache widths;
+uint32_t width_run = 0;
+bool width_run_held = false;   // a run over many paragraphs keeps one stamp
+
+inline int32_t width_of(uint8_t ch, uint8_t attr) {
+    int f = attr & ATTR_FONT_MASK;
+    if (widths.stamp[f][ch] != width_run) {
+        widths.width[f][ch] = char_print_width(ch, attr);
+        widths.stamp[f][ch] = width_run;
+    }
+    return widths.width[f][ch];
+}
+
 bool source_in_block(const TextBuffer* t) {
     return t->block_mode != 0 && t->block_offset <= 0 && t->cur_line != nullptr;
 }
@@ -72,7 +92,7 @@ bool word_append(int at, uint8_t ch) {
     uint8_t a = uint8_t(run.font | (run.underline ? ATTR_UNDERLINE : 0));
     run.chars[at] = char(ch);
     run.attrs[at] = a;
-    run.word_width += char_print_width(ch, a);
+    run.word_width += width_of(ch, a);
     return true;
 }
 
@@ -157,7 +177,7 @@ void gap_add() {
     uint8_t a = run.attrs[run.w - 1];
     run.chars[run.w] = ' ';
     run.attrs[run.w] = a;
-    run.pos += char_print_width(' ', a);
+    run.pos += width_of(' ', a);
     run.gap[run.gaps++] = int16_t(run.w);
     ++run.w;
 }
@@ -242,12 +262,12 @@ void line_settle(int other) {
         int32_t s = 0;
         while (i > start &&
                (i >= LINE_MAX_CHARS || (run.pos - s > run.limit && run.chars[i] != ' '))) {
-            s += char_print_width(uint8_t(run.chars[i]), run.attrs[i]);
+            s += width_of(uint8_t(run.chars[i]), run.attrs[i]);
             --i;
         }
         bool found = false;
         while (i > start) {
-            s += char_print_width(uint8_t(run.chars[i]), run.attrs[i]);
+            s += width_of(uint8_t(run.chars[i]), run.attrs[i]);
             if (run.chars[i] == ' ' ||
                 (run.hyphenate && hyphen_break_allowed(run.chars, run.attrs, i))) {
                 found = true;
@@ -283,7 +303,7 @@ void line_settle(int other) {
             } else {
                 run.carry_width = 0;
                 for (int j = i; j < w; ++j)
-                    run.carry_width += char_print_width(uint8_t(run.chars[j]), run.attrs[j]);
+                    run.carry_width += width_of(uint8_t(run.chars[j]), run.attrs[j]);
             }
             run.chars[i] = '-';
             e = i + 1;
@@ -302,8 +322,14 @@ void line_settle(int other) {
 
 }  // namespace
 
+void para_widths_hold(bool hold) {
+    if (hold) ++width_run;
+    width_run_held = hold;
+}
+
 int32_t para_format(TextBuffer* t, int16_t first, int16_t other) {
     check_or_report(t->block_mode == 1, "TX", __LINE__);
+    if (!width_run_held) ++width_run;
     run.t = t;
     run.offset = 0;
     run.font = 0;

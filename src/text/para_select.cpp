@@ -6,6 +6,7 @@
 #include "text/chars.h"
 #include "text/pages.h"
 #include "text/para.h"
+#include "text/para_internal.h"
 #include "text/text_store.h"
 
 int line_nonblank(TextBuffer* t) {
@@ -83,27 +84,40 @@ int32_t para_format_here(TextBuffer* t, int keep_cursor) {
 }
 
 namespace {
+
 bool page_break_chars(const char* c) {
     return c[0] == 0x0C || (c[0] != 0 && c[1] == 0x0C);
 }
+
+// The characters of the current line: its stored text itself when it holds
+// no escapes, else the line decoded into the work line.  Empty past the end.
+const char* line_chars(TextBuffer* t) {
+    if (!t->cur_line) return "";
+    const char* s = t->cur_line->text;
+    if (!std::strchr(s, char(STORED_ESCAPE))) return s;
+    line_get(t, work_line.chars, work_line.attrs);
+    return work_line.chars;
+}
+
 }  // namespace
 
 void para_format_below(TextBuffer* t) {
+    ParaWidthsHeld widths;
     int32_t line = t->line_no;
     int16_t row = t->row;
     t->block_mode = 0;
-    LineBuffer& lb = work_line;
     while (text_has_line(t)) {
-        line_get(t, lb.chars, lb.attrs);
-        if (page_break_chars(lb.chars)) {
+        const char* c = line_chars(t);
+        if (page_break_chars(c)) {
             text_next(t);
             continue;
         }
-        size_t len = std::strlen(lb.chars);
-        if (para_start(lb.chars, 1) && lb.chars[len - 1] != ':') {
+        size_t len = std::strlen(c);
+        if (para_start(c, 1) && c[len - 1] != ':') {
             // A paragraph starts here when the next line continues it.
             text_next(t);
-            if (!line_get(t, lb.chars, lb.attrs) || lb.chars[0] == 0 || para_start(lb.chars, 0)) {
+            const char* n = line_chars(t);
+            if (n[0] == 0 || para_start(n, 0)) {
                 text_prev(t);
                 para_format_here(t, 0);
             }

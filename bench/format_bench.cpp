@@ -1,0 +1,114 @@
+// Formatting a 2 MB Russian text: every paragraph with justification and
+// hyphenation, and pagination; GNU fmt and par on the same text for scale.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "format_corpus.h"
+#include "printing/driver.h"
+#include "printing/units.h"
+#include "text/pages.h"
+#include "text/para.h"
+#include "text/text_store.h"
+
+namespace {
+
+const std::vector<std::string>& corpus() {
+    static const std::vector<std::string> lines = format_corpus::lines(2u << 20);
+    return lines;
+}
+
+size_t corpus_bytes() {
+    size_t n = 0;
+    for (const std::string& l : corpus()) n += l.size() + 2;
+    return n;
+}
+
+void text_fill(TextBuffer* t) {
+    text_clear(t);
+    for (const std::string& l : corpus()) {
+        line_insert_stored(t, 0, l.c_str());
+        text_next(t);
+    }
+    text_move_top(t);
+}
+
+void BM_ParaFormatBelow(benchmark::State& state) {
+    printer_driver_use_builtin();
+    print_select(0, 0);
+    TextBuffer t;
+    text_init(&t);
+    t.flags = TEXT_DOC_MODE | TEXT_JUSTIFY | TEXT_HYPHENATE;
+    t.right_margin = 62;
+    for (auto _ : state) {
+        state.PauseTiming();
+        text_fill(&t);
+        state.ResumeTiming();
+        para_format_below(&t);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus_bytes()));
+    state.counters["lines_out"] = double(t.line_count);
+    text_clear(&t);
+}
+BENCHMARK(BM_ParaFormatBelow)->Unit(benchmark::kMillisecond);
+
+void BM_TextPaginate(benchmark::State& state) {
+    TextBuffer t;
+    text_init(&t);
+    text_fill(&t);
+    for (auto _ : state) text_paginate(&t, "Header");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus_bytes()));
+    text_clear(&t);
+}
+BENCHMARK(BM_TextPaginate)->Unit(benchmark::kMillisecond);
+
+// The same text through an outside formatter, whole process included.
+const std::string& corpus_file() {
+    static const std::string path = [] {
+        std::string p = "/tmp/skriban_format_bench_" + std::to_string(getpid()) + ".txt";
+        if (FILE* f = std::fopen(p.c_str(), "wb")) {
+            for (const std::string& l : corpus()) {
+                std::fwrite(l.data(), 1, l.size(), f);
+                std::fputc('\n', f);
+            }
+            std::fclose(f);
+        }
+        return p;
+    }();
+    return path;
+}
+
+void run_tool(benchmark::State& state, const char* tool, const char* args) {
+    std::string probe = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    if (std::system(probe.c_str()) != 0) {
+        state.SkipWithError("not installed");
+        return;
+    }
+    std::string cmd = std::string("LC_ALL=C ") + tool + " " + args + " < " + corpus_file() +
+                      " > /dev/null 2>&1";
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        int rc = std::system(cmd.c_str());
+        auto t1 = std::chrono::steady_clock::now();
+        if (rc != 0) {
+            state.SkipWithError("failed");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus_bytes()));
+}
+
+void BM_GnuFmtW62(benchmark::State& state) { run_tool(state, "fmt", "-w 62"); }
+BENCHMARK(BM_GnuFmtW62)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Par62j(benchmark::State& state) { run_tool(state, "par", "62j"); }
+BENCHMARK(BM_Par62j)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

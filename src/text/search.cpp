@@ -1,0 +1,57 @@
+// Search and replace on characters only; the work line is the scratch.
+#include "text/search.h"
+
+#include <cstring>
+
+#include "text/text_store.h"
+
+char search_pattern[256];
+char replacement[256];
+
+int text_find(TextBuffer* t, const char* pattern) {
+    if (!pattern || !pattern[0] || !text_has_line(t)) return 0;
+    size_t plen = std::strlen(pattern);
+    int start = t->column - line_indent(t);
+    int visible = line_visible_length(t);
+    if (start < 0) start = 0;
+    if (start > visible) start = visible;
+    int32_t passed = 0;
+    while (text_has_line(t)) {
+        line_get(t, work_line.chars, work_line.attrs);
+        const char* line = work_line.chars;
+        size_t len = std::strlen(line);
+        for (size_t i = (size_t)start; i + plen <= len; ++i) {
+            if (line[i] == pattern[0] && std::memcmp(line + i, pattern, plen) == 0) {
+                t->column = (int16_t)(i + line_indent(t));
+                return 1;
+            }
+        }
+        text_next(t);
+        ++passed;
+        start = 0;
+    }
+    text_move(t, -passed);
+    return 0;
+}
+
+int text_replace_here(TextBuffer* t, const char* pattern, const char* repl) {
+    int indent = line_indent(t);
+    int p = t->column - indent;
+    if (!line_get(t, work_line.chars, work_line.attrs)) work_line.chars[0] = 0;
+    line_decode(repl, replace_line.chars, replace_line.attrs);
+    int b = (int)std::strlen(pattern);
+    int c = (int)std::strlen(replace_line.chars);
+    int d = (int)std::strlen(work_line.chars);
+    if (p < 0 || p > d || b == 0) return 0;
+    if (p + b > d || std::memcmp(work_line.chars + p, pattern, b) != 0) return 0;
+    if (d + c - b >= 255) return 0;
+    if (b != c) {
+        std::memmove(work_line.chars + p + c, work_line.chars + p + b, d - (p + b) + 1);
+        std::memmove(work_line.attrs + p + c, work_line.attrs + p + b, d - (p + b));
+    }
+    std::memcpy(work_line.chars + p, replace_line.chars, c);
+    std::memcpy(work_line.attrs + p, replace_line.attrs, c);
+    line_replace(t, indent, work_line.chars, work_line.attrs);
+    t->column = (int16_t)(t->column + c);
+    return 1;
+}

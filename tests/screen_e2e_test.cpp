@@ -1,0 +1,90 @@
+// The screen in real headless runs: the status line's indicator and clock
+// fields as the dump shows them in both languages, the graphics start-up on
+// the emulated adapters and the switch to text mode.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e_util.h"
+
+namespace {
+
+// SETUP.SKR asking for the message language; the window lines do not
+// convert, so the windows keep their defaults.
+std::string setup_with_language(int language) {
+    std::string s = " 1985 " + std::to_string(language) + " 1 0 1 1 20 0 0 1 1";
+    for (int i = 11; i < 20; ++i) s += " -1";
+    s += "\r\n!.......!.......!\r\n";
+    for (int w = 0; w < 10; ++w) s += "x\r\n";
+    s += "PRINTER.SKR\r\n";
+    return s;
+}
+
+}  // namespace
+
+TEST(ScreenE2e, StatusLineIndicatorAndClockInBothLanguages) {
+    struct Case { int language; const char* expect; };
+    const Case cases[] = {
+        {1, " РУС   14 мар  9:26 "},
+        {0, " RUS   14 mar  9:26 "},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.language);
+        E2eOptions o;
+        o.files = {{"SETUP.SKR", setup_with_language(k.language)}};
+        E2eRun r = e2e_run(o);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_TRUE(r.screen.valid);
+        EXPECT_EQ(r.screen.cells(2, 60, 20), k.expect) << r.screen.row(2);
+        // inverted fields, plain separators
+        EXPECT_EQ(r.screen.attr(2, 61), 0x70);
+        EXPECT_EQ(r.screen.attr(2, 65), 0x07);
+        EXPECT_EQ(r.screen.attr(2, 70), 0x70);
+        EXPECT_EQ(r.screen.attr(2, 59), 0x07);
+        EXPECT_EQ(r.screen.attr(2, 20), 0x07);
+    }
+}
+
+TEST(ScreenE2e, StartUpIsInGraphicsModeOnEveryAdapterButMda) {
+    struct Case { const char* machine; bool graphics; const char* adapter; };
+    const Case cases[] = {
+        {"EGA", true, "EGA"}, {"VGA", true, "EGA"}, {"CGA", true, "CGA"},
+        {"HERCULES", true, "Hercules"}, {"MDA", false, "MDA"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.machine);
+        E2eOptions o;
+        o.adapter = k.machine;
+        E2eRun r = e2e_run(o);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_TRUE(r.screen.valid);
+        EXPECT_EQ(r.screen.graphics, k.graphics);
+        EXPECT_EQ(r.screen.adapter, k.adapter);
+        EXPECT_EQ(r.screen.cells(2, 60, 5), " РУС ") << r.screen.text();
+    }
+}
+
+TEST(ScreenE2e, ShiftF9SwitchesToTextModeAndBack) {
+    E2eOptions o;
+    o.keys = "{SHIFT-F9}";
+    E2eRun r = e2e_run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(r.screen.valid);
+    EXPECT_FALSE(r.screen.graphics);
+    EXPECT_EQ(r.screen.cells(2, 60, 5), " РУС ");
+    o.keys = "{SHIFT-F9}{SHIFT-F9}";
+    r = e2e_run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.screen.graphics);
+}
+
+TEST(ScreenE2e, MdaOptionKeepsTextModeWhateverTheKeys) {
+    E2eOptions o;
+    o.args = {"-AM"};
+    o.keys = "{SHIFT-F9}";
+    E2eRun r = e2e_run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(r.screen.valid);
+    EXPECT_FALSE(r.screen.graphics);
+    EXPECT_EQ(r.screen.adapter, "MDA");
+}
