@@ -30,7 +30,7 @@ struct EditorFrontEnd : FrontEnd {
     std::deque<Keystroke> keys;
     bool waited = false;
     void present() override {}
-    bool key_ready() override { return waited && !keys.empty(); }
+    bool key_ready() override { return waited; }
     Keystroke next_key() override {
         waited = false;
         if (keys.empty()) return Keystroke{68, 0, 0};

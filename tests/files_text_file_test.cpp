@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "keyboard/keyboard.h"
 #include "platform/cp866.h"
 #include "platform/pc.h"
 #include "shell/config.h"
@@ -68,6 +70,20 @@ void fill(TextBuffer* t, const Lines& lines) {
     text_move_top(t);
 }
 
+// Answers every message: a blank comes after a few looks at the keyboard
+// (keys typed ahead are thrown away by the message, so none waits at once).
+struct PatientKeys {
+    static int& polls() { static int n = 0; return n; }
+    static int& answered() { static int n = 0; return n; }
+    static Keystroke read() { ++answered(); return Keystroke{0x39, ' ', 0}; }
+    static bool available() { return ++polls() % 3 == 0; }
+    static uint8_t shift_flags() { return 0; }
+    static const KeySource* source() {
+        static const KeySource s = {read, available, shift_flags};
+        return &s;
+    }
+};
+
 class TextFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,20 +97,19 @@ protected:
         saved_startup = startup_done;
         startup_done = 0;
         dos_faults() = DosFaults{};
-        bios_key_reset();
-        // Every message waits for a key: give it plenty.
-        for (int i = 0; i < 16; i++) bios_key_push(Keystroke{0x39, ' ', 0});
+        keyboard_set_source(PatientKeys::source());
+        PatientKeys::answered() = 0;
     }
     void TearDown() override {
         dos_faults() = DosFaults{};
-        bios_key_reset();
+        keyboard_set_source(nullptr);
         text_clear(&text);
         std::memset(tab_ruler, 0, sizeof tab_ruler);
         std::strncpy(tab_ruler, saved_ruler.c_str(), TAB_RULER_SIZE - 1);
         message_language = saved_language;
         startup_done = saved_startup;
-        std::string cmd = "rm -rf '" + dir + "'";
-        (void)std::system(cmd.c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
     std::string at(const std::string& name) const { return dir + "/" + name; }
     Lines load_bytes(const std::string& bytes) {
@@ -207,7 +222,9 @@ TEST_F(TextFileTest, LoadFailuresKeepTheText) {
     chmod(at("secret").c_str(), 0);
     for (const std::string& name : {at("missing"), at("adir"), std::string("")}) {
         SCOPED_TRACE(name);
+        PatientKeys::answered() = 0;
         EXPECT_EQ(text_load(&text, name.c_str()), 0);
+        EXPECT_EQ(PatientKeys::answered(), 1);
         EXPECT_EQ(lines_of(&text), (Lines{{0, "keep"}}));
     }
     if (geteuid() != 0) {
@@ -340,7 +357,9 @@ TEST_F(TextFileTest, FailedSavesLeaveTheDiskAsItWas) {
         fill(&text, lines);
         text_goto(&text, 17);
         dos_faults() = c.faults;
+        PatientKeys::answered() = 0;
         EXPECT_EQ(text_save(&text, at("f.txt").c_str()), 0);
+        EXPECT_EQ(PatientKeys::answered(), 1) << "one message, waiting for a key";
         dos_faults() = DosFaults{};
         EXPECT_EQ(slurp(at("f.txt")), "old text\r\n");
         // Up to the moment the old file is moved aside the old backup stays.
@@ -382,6 +401,30 @@ TEST_F(TextFileTest, SaveKeepsPermissionsAndWritesThroughLinks) {
 }
 
 // ------------------------------------------------------------ round trips
+// What the user sees of a text: indent, characters and their attributes.
+std::vector<std::string> decoded(TextBuffer* t) {
+    std::vector<std::string> out;
+    int32_t keep = text_line_no(t);
+    text_move_top(t);
+    while (text_has_line(t)) {
+        char chars[256] = {0};
+        uint8_t attrs[256] = {0};
+        line_get(t, chars, attrs);
+        // Trailing blanks are never stored (a line cut by the stored form's
+        // length limit may end in one in memory).
+        for (int n = (int)std::strlen(chars); n > 0 && chars[n - 1] == ' ';) chars[--n] = 0;
+        std::string line = std::to_string(line_indent(t)) + ":";
+        for (int i = 0; chars[i]; i++) {
+            line += chars[i];
+            line += (char)('a' + attrs[i]);
+        }
+        out.push_back(line);
+        text_next(t);
+    }
+    text_goto(t, keep);
+    return out;
+}
+
 TEST_F(TextFileTest, RandomTextsWithAttributesAndIndentsComeBackUnchanged) {
     std::mt19937 rng(1991);
     const std::string pool = std::string("abcxyz019_.<>-: ") + "\xA0\xA1\xE0\xEF\x80\x9F\xFF\xF0";
@@ -399,20 +442,27 @@ TEST_F(TextFileTest, RandomTextsWithAttributesAndIndentsComeBackUnchanged) {
                 chars[k] = pool[rng() % pool.size()];
                 attrs[k] = (uint8_t)(rng() % 16);
             }
-            // A line does not end in blanks (the stored form drops them).
-            while (len > 0 && chars[len - 1] == ' ') chars[--len] = 0;
+            // A line does not end in blanks, and a blank line has no indent
+            // (the stored form keeps neither).
+            while (len > 0 && chars[len - 1] == ' ') { chars[--len] = 0; attrs[len] = 0; }
+            if (len == 0) indent = 0;
             line_insert(&text, indent, chars, attrs);
             text_next(&text);
         }
-        Lines before = lines_of(&text);
+        std::vector<std::string> before = decoded(&text);
         ASSERT_EQ(text_save(&text, at("r.txt").c_str()), 1);
-        std::string bytes = slurp(at("r.txt"));
         TextBuffer back;
         text_init(&back);
         ASSERT_EQ(text_load(&back, at("r.txt").c_str()), 1);
-        EXPECT_EQ(lines_of(&back), before);
+        std::vector<std::string> after = decoded(&back);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < before.size(); i++) ASSERT_EQ(after[i], before[i]) << "line " << i;
+        // From then on the bytes stay the same.
         ASSERT_EQ(text_save(&back, at("r2.txt").c_str()), 1);
-        EXPECT_EQ(slurp(at("r2.txt")), bytes);
+        std::string bytes = slurp(at("r2.txt"));
+        ASSERT_EQ(text_load(&back, at("r2.txt").c_str()), 1);
+        ASSERT_EQ(text_save(&back, at("r3.txt").c_str()), 1);
+        EXPECT_EQ(slurp(at("r3.txt")), bytes);
         text_clear(&back);
     }
 }

@@ -1,11 +1,15 @@
 // Pagination, page commands, page and chapter moves, the contents list.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "format_util.h"
+#include "platform/pc.h"
+#include "shell/errors.h"
 #include "text/pages.h"
+#include "text/para.h"
 
 using namespace fmt_test;
 using Lines = std::vector<std::string>;
@@ -247,6 +251,37 @@ TEST_F(Pages, ContentsListsHeadingsWithPageNumbers) {
     EXPECT_EQ(v[2], "CHAPTER " + std::string(18, 'z') + " 10");
     EXPECT_EQ(v[3], "kept");
     text_clear(&dest);
+}
+
+}  // namespace
+
+namespace {
+
+// A consistency check reports, waits for a key and unwinds with code 1.
+int check_code(const std::function<void()>& f) {
+    bios_key_reset();
+    bios_key_push(Keystroke{30, 'a', 0});
+    testing::internal::CaptureStderr();
+    int code = 0;
+    try {
+        ErrorFrame frame;
+        f();
+    } catch (const ErrorRaised& e) {
+        code = e.code;
+    }
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("TX"), std::string::npos) << report;
+    bios_key_reset();
+    return code;
+}
+
+TEST_F(Pages, ChecksRefuseBadCalls) {
+    text_fill(&t, {"a", "b"});
+    EXPECT_EQ(check_code([&] { page_step(&t, 2); }), ERR_CHECK);
+    EXPECT_EQ(check_code([&] { chapter_step(&t, 0); }), ERR_CHECK);
+    t.block_mode = 0;
+    EXPECT_EQ(check_code([&] { para_format(&t, 0, 0); }), ERR_CHECK);
+    EXPECT_EQ(text_lines(&t), (Lines{"a", "b"}));
 }
 
 }  // namespace

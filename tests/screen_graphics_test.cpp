@@ -184,7 +184,7 @@ TEST_F(ScreenGraphics, HerculesInsertLineMovesExactly14LinesInsideTheWindow) {
     const char* letters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz!@#$%^&*()-=+[]{}<>";
     for (int r = 3; r <= 10; ++r) {
         screen_goto(int16_t(r), 0);
-        std::string row(letters + (r % 5), 80);
+        std::string row = (std::string(letters) + letters).substr(size_t(r % 5), 80);
         screen_put_text(row.c_str());
     }
     // columns 3-7: pixels 27..71, both edges inside a byte

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -96,8 +97,8 @@ protected:
         print_paper_kind = 1;
         print_quality = saved_quality;
         print_font_set = saved_font_set;
-        std::string cmd = "rm -rf '" + dir + "'";
-        (void)std::system(cmd.c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
     // A few settings away from their defaults.
     void change_settings() {
@@ -204,6 +205,7 @@ TEST_F(ConfigTest, BadFilesChangeNothing) {
     window_slots_init();
     std::strcpy(window_slots[0].file_name, "/keep/me");
     message_language = 1;
+    config_screen_mode = graphics_mode;   // what every load starts from
     Settings before = Settings::now();
     struct Case { const char* name; std::string bytes; };
     std::string wrong_mark = good;

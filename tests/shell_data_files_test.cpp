@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -48,8 +49,8 @@ protected:
     }
     void TearDown() override {
         dos_chdir(old_cwd.c_str());
-        std::string cmd = "rm -rf '" + root + "'";
-        (void)std::system(cmd.c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
     }
     // The contents of the file that the search opens, "" when none.
     std::string found(const char* name) {

@@ -78,17 +78,28 @@ TEST(ShellE2e, CommandLineFilesGoIntoTheirWindows) {
 }
 
 TEST(ShellE2e, ZoomTogglesTheWindowGeometry) {
-    std::vector<std::pair<std::string, std::string>> files = {{"z.txt", "zoom me\r\n"}};
-    E2eRun plain = run_with("", {"z.txt"}, files);
+    E2eDir dir;   // one directory, so that the file name on screen is the same
+    dir.write("z.txt", "zoom me\r\n");
+    auto run = [&](const char* keys) {
+        E2eOptions o;
+        o.dir = &dir;
+        o.keys = keys;
+        o.args = {"z.txt"};
+        return e2e_run(o);
+    };
+    E2eRun plain = run("");
     int row = plain.screen.find_row("zoom me");
     ASSERT_GE(row, 3) << plain.screen.text();
     size_t col = plain.screen.row(row).find("zoom me");
-    E2eRun zoomed = run_with("{ALT-F9}", {"z.txt"}, files);
+    E2eRun zoomed = run("{ALT-F9}");
     int zrow = zoomed.screen.find_row("zoom me");
     ASSERT_GE(zrow, 3) << zoomed.screen.text();
     EXPECT_LT(zoomed.screen.row(zrow).find("zoom me"), col);
-    E2eRun back = run_with("{ALT-F9}{ALT-F9}", {"z.txt"}, files);
+    E2eRun back = run("{ALT-F9}{ALT-F9}");
     EXPECT_EQ(back.screen.text(), plain.screen.text());
+    // A key the main loop does not know re-enters the same window.
+    E2eRun other = run("{SHIFT-F1}");
+    EXPECT_EQ(other.screen.text(), plain.screen.text());
 }
 
 TEST(ShellE2e, UnusableFilesGetTheirMessageAndStayUntouched) {

@@ -245,3 +245,32 @@ TEST(TerminalDecode, WaitingOnlyForUnfinishedInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// Any bytes at all, cut anywhere: the decoder keeps at most one unfinished
+// sequence and, after the timeout, nothing; every keystroke is a whole one.
+TEST(TerminalDecode, RandomBytesNeverPileUp) {
+    uint32_t seed = 12345;
+    auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 16; };
+    const std::string pieces[] = {"\x1b", "[", "O", "1", ";", "5", "~", "u", "A", "\xd0", "\xb9", "2", "0", "\x7f", "a", "\r"};
+    for (int run = 0; run < 200; ++run) {
+        TermDecoder d;
+        std::vector<Keystroke> out;
+        for (int i = 0; i < 200; ++i) {
+            std::string chunk;
+            int n = int(next() % 8);
+            for (int k = 0; k < n; ++k)
+                chunk += next() % 3 ? pieces[next() % 16] : std::string(1, char(next() & 0xFF));
+            term_decoder_feed(d, chunk, out);
+            EXPECT_LE(d.pending.size(), 70u);
+        }
+        term_decoder_timeout(d, out);
+        if (!d.in_paste) {
+            EXPECT_TRUE(d.pending.empty());
+        }
+        for (const auto& k : out) EXPECT_FALSE(k.scan == 0 && k.ch < 0x20) << "a control byte without a key";
+    }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp866.h"
 #include "platform/terminal_render.h"
 
 namespace {
@@ -19,6 +20,19 @@ struct MiniTerm {
     std::string sgr;   // parameters of the rendition in force
     int bells = 0;
     int writes_past_edge = 0;
+    int top = 0, bottom = 24;   // the scroll region
+
+    void scroll(int from, int to, int d) {   // lines from..to move up (d 1) or down (d -1)
+        if (d == 1) {
+            for (int r = from; r < to; ++r)
+                for (int c = 0; c < 80; ++c) cells[r][c] = cells[r + 1][c];
+            for (auto& c : cells[to]) c = Cell{" ", sgr};
+        } else {
+            for (int r = to; r > from; --r)
+                for (int c = 0; c < 80; ++c) cells[r][c] = cells[r - 1][c];
+            for (auto& c : cells[from]) c = Cell{" ", sgr};
+        }
+    }
 
     void feed(const std::string& s) {
         size_t i = 0;
@@ -26,6 +40,12 @@ struct MiniTerm {
             unsigned char b = uint8_t(s[i]);
             if (b == 0x1B) {
                 ASSERT_LT(i + 1, s.size());
+                if (s[i + 1] == 'D' || s[i + 1] == 'M') {   // index, reverse index
+                    if (s[i + 1] == 'D') { if (row == bottom) scroll(top, bottom, 1); else ++row; }
+                    else { if (row == top) scroll(top, bottom, -1); else --row; }
+                    i += 2;
+                    continue;
+                }
                 ASSERT_EQ(s[i + 1], '[') << "only CSI expected at " << i;
                 size_t j = i + 2;
                 while (j < s.size() && !(uint8_t(s[j]) >= 0x40 && uint8_t(s[j]) <= 0x7E)) ++j;
@@ -54,6 +74,15 @@ struct MiniTerm {
             if (!p.empty()) std::sscanf(p.c_str(), "%d;%d", &r, &c);
             row = r - 1;
             col = c - 1;
+        } else if (f == 'r') {
+            top = 0;
+            bottom = 24;
+            if (!p.empty()) {
+                std::sscanf(p.c_str(), "%d;%d", &top, &bottom);
+                --top;
+                --bottom;
+            }
+            row = col = 0;
         } else if (f == 'J') {
             for (auto& line : cells)
                 for (auto& c : line) c = Cell{" ", sgr};
@@ -134,6 +163,40 @@ TEST(TerminalRender, DiffWritesOnlyChangedCellsAndTheTerminalShowsTheScreen) {
     for (int c = 1; c < 8; ++c) line += t.cells[23][c].text;
     EXPECT_EQ(line, "line 23");
     EXPECT_EQ(t.cells[3][16].text, "X");
+}
+
+TEST(TerminalRender, ScrolledRowsMoveInTheTerminalAndOnlyTheNewRowIsWritten) {
+    for (int d : {1, -1}) {
+        TermRenderer r;
+        MiniTerm t;
+        ScreenSnapshot s = blank_screen(0x1E);
+        for (int row = 0; row < 25; ++row) {
+            std::string line = "\xBA row " + std::to_string(row) + " of a window that is the whole width";
+            put(s, row, 0, line.c_str(), 0x1E);
+            s.ch[row][79] = 0xBA;
+        }
+        put(s, 0, 0, "status line", 0x70);
+        t.feed(frame(r, s));
+        // Rows 4..23 scroll by one; rows 0-3 and 24 stay.
+        ScreenSnapshot next = s;
+        if (d == 1) {
+            for (int row = 4; row < 23; ++row) std::memcpy(next.ch[row], s.ch[row + 1], 80);
+            put(next, 23, 1, " a new line at the bottom            ", 0x1E);
+        } else {
+            for (int row = 23; row > 4; --row) std::memcpy(next.ch[row], s.ch[row - 1], 80);
+            put(next, 4, 1, " a new line at the top               ", 0x1E);
+        }
+        std::string out = frame(r, next);
+        t.feed(out);
+        EXPECT_LT(out.size(), 400u) << "direction " << d;
+        for (int row = 0; row < 25; ++row)
+            for (int col = 0; col < 80; ++col)
+                ASSERT_EQ(t.cells[row][col].text, cp866_to_utf8(next.ch[row][col]))
+                    << "direction " << d << " row " << row << " col " << col;
+        EXPECT_EQ(t.top, 0);
+        EXPECT_EQ(t.bottom, 24);
+        EXPECT_EQ(frame(r, next), "");
+    }
 }
 
 TEST(TerminalRender, ColoursInTruecolorAnd16Colours) {

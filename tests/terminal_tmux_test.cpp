@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "e2e_util.h"
+#include "platform/pc.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -37,14 +39,17 @@ struct TmuxPane {
     std::string server;
     E2eDir dir;
 
-    explicit TmuxPane(const std::string& term) {
+    // Runs `program` (the program itself when empty) in the pane.
+    // `setup` runs in the directory first (shell commands ending in ';').
+    explicit TmuxPane(const std::string& term, const std::string& program = "", const std::string& setup = "") {
         static int counter = 0;
         server = "skr-term-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
         // The program's pid lands in "pid"; after it ends, the terminal's
         // state lands in "stty" and "done" marks the end.
-        std::string env = "SKRIBAN_CLOCK='2026-03-14 09:26:53' SKRIBAN_KEY_LOG=" + quote(dir.at("keys.log"));
+        std::string env = "SKRIBAN_CLOCK='2026-03-14 09:26:53' SKRIBAN_KEY_LOG=" + quote(dir.at("keys.log")) +
+                          " SKR_TERMINAL_HARNESS=" + quote(dir.path);
         if (!term.empty()) env += " TERM=" + term;
-        std::string inner = "echo $$ > pid; exec env " + env + " " + quote(SKRIBAN_EXE);
+ std::string inner = "echo $$ > pid; " + setup + " exec env " + env + " " + (program.empty() ? quote(SKRIBAN_EXE) : program);
         std::string script = "cd " + quote(dir.path) + " && sh -c " + quote(inner) +
                              "; echo status=$? > status; stty -a > stty; echo done > done; sleep 600";
         tmux("-f /dev/null new-session -d -x 80 -y 25 " + quote(script));
@@ -87,13 +92,14 @@ struct TmuxPane {
         }
         return false;
     }
-    bool wait_done(int ms = 8000) const {
+    bool wait_file(const std::string& name, int ms = 8000) const {
         for (int t = 0; t < ms; t += 50) {
-            if (dir.exists("done")) return true;
+            if (dir.exists(name)) return true;
             pause_ms(50);
         }
         return false;
     }
+    bool wait_done(int ms = 8000) const { return wait_file("done", ms); }
     int pid() const { return std::atoi(dir.read("pid").c_str()); }
     std::vector<std::string> key_log() const {
         std::vector<std::string> r;
@@ -218,6 +224,82 @@ TEST_P(TerminalTmux, LostTerminalEndsTheProgram) {
     }
     EXPECT_TRUE(gone) << "the program is still running without its terminal";
     if (!gone) ::kill(pid, SIGKILL);
+}
+
+TEST_P(TerminalTmux, LostTerminalSavesUnsavedTextBesideItsFile) {
+    TmuxPane pane(GetParam(), quote(SKRIBAN_EXE) + " a.txt", "printf 'old\\r\\n' > a.txt;");
+    ASSERT_TRUE(pane.wait_for("old")) << pane.screen();
+    pane.paste("new words");
+    ASSERT_TRUE(pane.wait_for("new words")) << pane.screen();
+    int pid = pane.pid();
+    ASSERT_GT(pid, 0);
+    pane.tmux("kill-pane -t 0");
+    bool gone = false;
+    for (int t = 0; t < 5000 && !gone; t += 50) {
+        gone = ::kill(pid, 0) != 0;
+        if (!gone) pause_ms(50);
+    }
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(pane.dir.read("a.txt"), "old\r\n");
+    std::string saved = pane.dir.read("a.txt.SAV");
+    EXPECT_NE(saved.find("new words"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("old"), std::string::npos) << saved;
+}
+
+// Inside the pane of the test below: the front-end on its own, handing the
+// terminal to a child program and taking it back.
+TEST(TerminalChild, Harness) {
+    const char* dir = std::getenv("SKR_TERMINAL_HARNESS");
+    if (!dir) GTEST_SKIP() << "runs only inside TerminalChild.HandsTheTerminalToAChildAndTakesItBack";
+    ASSERT_EQ(::chdir(dir), 0);
+    FrontEnd* fe = terminal_front_end_create();
+    ASSERT_NE(fe, nullptr);
+    pc_set_front_end(fe);
+    bios_set_video_mode(3);
+    uint8_t* cells = video_text_memory();
+    const char text[] = "HARNESS";
+    for (int i = 0; text[i]; ++i) {
+        cells[2 * i] = uint8_t(text[i]);
+        cells[2 * i + 1] = 0x1E;
+    }
+    fe->present();
+    const char* argv[] = {"sh", "-c", "stty -a > child_stty; echo > child_started; sleep 1", nullptr};
+    int status = dos_exec("/bin/sh", argv);
+    std::FILE* f = std::fopen("resumed", "w");
+    std::fprintf(f, "%d\n", status);
+    std::fclose(f);
+    Keystroke k = fe->next_key();
+    f = std::fopen("key", "w");
+    std::fprintf(f, "%d %d\n", k.scan, k.ch);
+    std::fclose(f);
+    fe->on_exit(0);
+    std::_Exit(0);
+}
+
+TEST(TerminalChild, HandsTheTerminalToAChildAndTakesItBack) {
+    if (std::getenv("SKR_TERMINAL_HARNESS")) GTEST_SKIP();
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    char self[4096];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    TmuxPane pane("xterm-256color", quote(self) + " --gtest_filter=TerminalChild.Harness");
+    ASSERT_TRUE(pane.wait_file("child_started")) << pane.screen();
+    // While the child runs the terminal is as a shell left it.
+    std::string child_stty = pane.dir.read("child_stty");
+    EXPECT_EQ(child_stty.find("-icanon"), std::string::npos) << child_stty;
+    EXPECT_EQ(child_stty.find("-echo "), std::string::npos) << child_stty;
+    EXPECT_EQ(pane.output("display -p -t 0 '#{alternate_on}'"), "0\n");
+    ASSERT_TRUE(pane.wait_file("resumed")) << pane.screen();
+    EXPECT_EQ(pane.dir.read("resumed"), "0\n");
+    // Taken back: the whole screen again, the modes on again.
+    EXPECT_TRUE(pane.wait_for("HARNESS")) << pane.screen();
+    EXPECT_EQ(pane.output("display -p -t 0 '#{alternate_on}'"), "1\n");
+    EXPECT_EQ(pane.output("display -p -t 0 '#{keypad_flag}'"), "1\n");
+    pane.keys("x");
+    ASSERT_TRUE(pane.wait_done()) << pane.screen();
+    EXPECT_EQ(pane.dir.read("key"), "45 120\n");
+    pane.expect_sane();
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, TerminalTmux, ::testing::Values("xterm-256color", ""),

@@ -13,6 +13,7 @@
 static void key_paste(int as_lines) {
     EditState& e = edit_state;
     TextBuffer& w = e.work;
+    if (e.single_line) return;   // a prompt's text stays one line
     line_commit();
     int16_t row = w.row;
     if (!seam_pocket_paste(&w, as_lines)) return;

@@ -32,6 +32,7 @@ int keys_format(KeyCode k) {
         margins_from_paragraph(&w);
         return 1;
     case KEY_CTRL_F8: {
+        if (edit_state.single_line) return 1;   // a prompt's text stays one line
         line_commit();
         line_fetch();
         line_begin_change();

@@ -74,8 +74,12 @@ bool write_all(int fd, const char* p, size_t n) {
         }
         if (w < 0 && errno == EINTR) continue;
         if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A slow terminal: wait for it, however long; only a terminal
+            // that is gone ends the wait.
             struct pollfd pf{fd, POLLOUT, 0};
-            if (::poll(&pf, 1, 1000) <= 0) return false;
+            int r = ::poll(&pf, 1, -1);
+            if (r < 0 && errno != EINTR) return false;
+            if (r > 0 && (pf.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
             continue;
         }
         return false;
@@ -304,8 +308,9 @@ public:
     }
 
     void present() override {
+        if (T.finished) return;
         service();
-        if (T.suspended || g_output_lost) return;
+        if (T.suspended || T.finished || g_output_lost) return;
         ScreenSnapshot s;
         video_snapshot(s);
         frame_.clear();
@@ -315,12 +320,20 @@ public:
     }
 
     bool key_ready() override {
+        if (T.finished) return false;
         service();
         if (queue_.empty()) wait_input(0);
         return !queue_.empty();
     }
 
     Keystroke next_key() override {
+        // Ending (an emergency save may still ask for a key): ESC at once.
+        if (T.finished) {
+            Keystroke esc;
+            esc.scan = 1;
+            esc.ch = 27;
+            return esc;
+        }
         for (;;) {
             service();
             if (!queue_.empty()) {
@@ -334,12 +347,14 @@ public:
                 return k;
             }
             wait_input(-1);
+            if (T.finished) return next_key();
         }
     }
 
     void idle(int ms) override {
         uint64_t end = now_ms() + uint64_t(ms > 0 ? ms : 0);
         for (;;) {
+            if (T.finished) return;
             service();
             if (!queue_.empty()) return;
             uint64_t now = now_ms();
@@ -419,6 +434,7 @@ private:
     // Waits up to `timeout` ms (-1: until something happens) for input and
     // decodes what came.  A lone ESC is decided after the escape delay.
     void wait_input(int timeout) {
+        if (T.finished) return;
         bool pending = term_decoder_waiting(decoder_);
         if (pending) {
             uint64_t now = now_ms();
@@ -461,9 +477,13 @@ private:
     // The terminal is gone or the program was told to stop: unsaved texts
     // go to emergency files, the terminal is given back, the program ends.
     [[noreturn]] void lost(int sig) {
+        static bool losing = false;
         T.finished = true;
         restore_now();
-        terminal_emergency_save();
+        if (!losing) {
+            losing = true;
+            terminal_emergency_save();
+        }
         if (sig) {
             ::signal(sig, SIG_DFL);
             ::raise(sig);
@@ -490,6 +510,7 @@ FrontEnd* terminal_front_end_create() {
     if (!::isatty(T.in) || !::isatty(T.out)) return nullptr;
     if (!g_front_end) {
         T.created = true;
+        if (!g_simple_saver && !g_saver.window_unsaved) terminal_use_window_saver();
         g_front_end = new TerminalFrontEnd();
     }
     return g_front_end;

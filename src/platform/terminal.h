@@ -38,6 +38,11 @@ struct EmergencySaver {
 };
 void terminal_set_emergency_saver(const EmergencySaver& saver);
 
+// Registers the saver of the ten window slots (changes still in the edit
+// loop included), written with text_save.  terminal_front_end_create does
+// this when no saver has been registered.
+void terminal_use_window_saver();
+
 // The simple form: one function that does the whole save itself (use
 // terminal_emergency_name for the names).  When both are set, this one runs.
 void terminal_set_emergency_saver(void (*saver)());

@@ -51,6 +51,71 @@ bool cell_same(const ScreenSnapshot& a, const ScreenSnapshot& b, int r, int c) {
            a.font[r][c] == b.font[r][c] && a.flags[r][c] == b.flags[r][c];
 }
 
+bool row_same(const ScreenSnapshot& a, int ra, const ScreenSnapshot& b, int rb) {
+    return std::memcmp(a.ch[ra], b.ch[rb], 80) == 0 && std::memcmp(a.attr[ra], b.attr[rb], 80) == 0 &&
+           std::memcmp(a.font[ra], b.font[rb], 80) == 0 && std::memcmp(a.flags[ra], b.flags[rb], 80) == 0;
+}
+
+// A row of the last frame whose content the terminal no longer knows.
+void row_forget(ScreenSnapshot& s, int row) {
+    std::memset(s.ch[row], 0, 80);
+    std::memset(s.flags[row], 0xFF, 80);
+}
+
+// When a block of whole rows moved up or down by one (a window scrolled
+// across the full width), the terminal moves its lines too, so that only
+// the row that came in is written.  `last` is brought up to date.
+void scroll_lines(TermRenderer& r, const ScreenSnapshot& s, std::string& out) {
+    for (int d : {1, -1}) {
+        int run_start = -1, best_start = -1, best_len = 0;
+        for (int row = 0; row < 25; ++row) {
+            int src = row + d;
+            bool moved = src >= 0 && src < 25 && row_same(s, row, r.last, src) && !row_same(s, row, r.last, row);
+            if (!moved) {
+                run_start = -1;
+                continue;
+            }
+            if (run_start < 0) run_start = row;
+            if (row - run_start + 1 > best_len) {
+                best_len = row - run_start + 1;
+                best_start = run_start;
+            }
+        }
+        if (best_len < 3) continue;
+        // The terminal lines top..bottom scroll by one inside a scroll region.
+        int top = d == 1 ? best_start : best_start - 1;
+        int bottom = d == 1 ? best_start + best_len : best_start + best_len - 1;
+        out += "\x1b[0m\x1b[";
+        append_num(out, unsigned(top + 1));
+        out += ';';
+        append_num(out, unsigned(bottom + 1));
+        out += 'r';
+        if (d == 1) {
+            append_cup(out, bottom, 0);
+            out += "\x1b" "D";
+            for (int row = top; row < bottom; ++row) {
+                std::memcpy(r.last.ch[row], r.last.ch[row + 1], 80);
+                std::memcpy(r.last.attr[row], r.last.attr[row + 1], 80);
+                std::memcpy(r.last.font[row], r.last.font[row + 1], 80);
+                std::memcpy(r.last.flags[row], r.last.flags[row + 1], 80);
+            }
+            row_forget(r.last, bottom);
+        } else {
+            append_cup(out, top, 0);
+            out += "\x1b" "M";
+            for (int row = bottom; row > top; --row) {
+                std::memcpy(r.last.ch[row], r.last.ch[row - 1], 80);
+                std::memcpy(r.last.attr[row], r.last.attr[row - 1], 80);
+                std::memcpy(r.last.font[row], r.last.font[row - 1], 80);
+                std::memcpy(r.last.flags[row], r.last.flags[row - 1], 80);
+            }
+            row_forget(r.last, top);
+        }
+        out += "\x1b[r";
+        return;
+    }
+}
+
 bool two_colour(int adapter) { return adapter == ADAPTER_CGA || adapter == ADAPTER_HERCULES; }
 bool monochrome(int adapter) { return adapter == ADAPTER_MDA || adapter == ADAPTER_HERCULES; }
 
@@ -135,11 +200,11 @@ void term_render_frame(TermRenderer& r, const ScreenSnapshot& s, std::string& ou
         r.bells = s.bells;
         return;
     }
-    size_t start = out.size();
     bool full = !r.valid || r.notice_shown || s.graphics != r.last.graphics || s.adapter != r.last.adapter;
     std::string body;
     body.reserve(full ? 24000 : 256);
     if (full) body += "\x1b[0m\x1b[H\x1b[2J";
+    else scroll_lines(r, s, body);
     bool pen_known = false;
     CellStyle pen;
     int at_row = -1, at_col = -1;  // where the terminal cursor is, -1 unknown
@@ -185,5 +250,4 @@ void term_render_frame(TermRenderer& r, const ScreenSnapshot& s, std::string& ou
     r.last = s;
     r.valid = true;
     r.notice_shown = false;
-    (void)start;
 }

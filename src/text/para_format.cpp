@@ -153,9 +153,26 @@ int word_read(int w) {
             }
             continue;
         }
-        if (!word_append(w + len, b)) return len;
-        ++len;
-        ++run.offset;
+        // A run of ordinary characters, all in the same attribute.
+        uint8_t a = uint8_t(run.font | (run.underline ? ATTR_UNDERLINE : 0));
+        int at = w + len;
+        int off = run.offset;
+        int32_t width = 0;
+        do {
+            if (at >= WORD_STOP) {
+                run.offset = off;
+                run.word_width += width;
+                return at - w;
+            }
+            run.chars[at] = char(b);
+            run.attrs[at] = a;
+            width += width_of(b, a);
+            ++at;
+            b = s[++off];
+        } while (b != 0 && b != ' ' && b != '-' && b != STORED_ESCAPE);
+        run.offset = off;
+        run.word_width += width;
+        len = at - w;
     }
     return len;
 }
@@ -232,7 +249,14 @@ int line_justify(int e) {
 // Stores the line [start, e) of the image in front of the unread lines.
 void line_output(int e) {
     run.chars[e] = 0;
-    line_insert(run.t, run.start, run.chars + run.start, run.attrs + run.start);
+    // A line of plain characters is its own stored form.
+    bool plain = true;
+    for (int j = run.start; j < e && plain; ++j)
+        plain = run.attrs[j] == 0 && uint8_t(run.chars[j]) != STORED_ESCAPE;
+    if (plain)
+        line_insert_stored(run.t, run.start, run.chars + run.start);
+    else
+        line_insert(run.t, run.start, run.chars + run.start, run.attrs + run.start);
     text_next(run.t);
     ++run.lines;
     run.first = false;

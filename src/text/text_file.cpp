@@ -120,8 +120,8 @@ static bool reader_line(std::string& out) {
     for (;;) {
         int c = reader_byte();
         if (c < 0) return any;
-        any = true;
         if (c == 0 || c == '\n') continue;
+        any = true;
         if (c == '\r') return true;
         // One unit: an escape pair (no column), a character, a tab.
         char unit[3];

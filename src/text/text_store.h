@@ -115,7 +115,10 @@ int32_t text_goto(TextBuffer* t, int32_t n);   // towards line n; signed lines m
 int line_indent(const TextBuffer* t);                  // 0 without a line
 void line_set_indent(TextBuffer* t, int n);            // max(0, n), at most 255
 int line_visible_length(const TextBuffer* t);          // without indent; checked <= 255 (TX)
-int line_get_stored(const TextBuffer* t, char* out);   // stored text without indent; 0 without a line
+// The stored text without the indent into out (room for ENCODE_BUFFER_SIZE
+// bytes: stored lines come from line_encode or are at most 250 bytes);
+// 0 without a line.
+int line_get_stored(const TextBuffer* t, char* out);
 int line_get(const TextBuffer* t, char* chars, uint8_t* attrs);  // decoded; 0 without a line
 
 // Stored form of chars/attrs into out (ENCODE_BUFFER_SIZE bytes); returns out.
