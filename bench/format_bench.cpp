@@ -2,9 +2,9 @@
 // hyphenation, and pagination; GNU fmt and par on the same text for scale.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -92,15 +92,23 @@ void run_tool(benchmark::State& state, const char* tool, const char* args) {
     }
     std::string cmd = std::string("LC_ALL=C ") + tool + " " + args + " < " + corpus_file() +
                       " > /dev/null 2>&1";
+    // The time is the processor time of the children (the shell and the
+    // tool), so that a busy machine does not count against them.
+    auto children_cpu = [] {
+        rusage u;
+        getrusage(RUSAGE_CHILDREN, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        double t0 = children_cpu();
         int rc = std::system(cmd.c_str());
-        auto t1 = std::chrono::steady_clock::now();
+        double t1 = children_cpu();
         if (rc != 0) {
             state.SkipWithError("failed");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        state.SetIterationTime(t1 - t0);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus_bytes()));
 }

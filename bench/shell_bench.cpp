@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -21,6 +22,11 @@ const std::string& bench_dir() {
     static std::string dir = [] {
         char tmpl[] = "/tmp/skr_bench_XXXXXX";
         std::string d = mkdtemp(tmpl) ? tmpl : "/tmp";
+        static std::string made = d;
+        std::atexit([] {
+            std::error_code ec;
+            if (made != "/tmp") std::filesystem::remove_all(made, ec);
+        });
         return d;
     }();
     return dir;

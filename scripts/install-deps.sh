@@ -4,9 +4,13 @@
 # only when something is missing); never asks questions.
 set -eu
 
+# Build and tests; tmux drives the terminal tests, console-data gives the
+# screen fonts; the rest serves the benchmarks (hyphenation patterns, Russian
+# prose, a paragraph filler to compare with).
 PACKAGES="build-essential cmake ninja-build pkg-config
 libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-clang tmux console-data"
+clang tmux console-data
+libhyphen-dev hyphen-ru debian-faq-ru par"
 
 missing=""
 for p in $PACKAGES; do

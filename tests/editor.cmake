@@ -6,6 +6,7 @@ list(APPEND SKR_TEST_SOURCES
   tests/editor_commands_test.cpp
   tests/editor_status_fonts_test.cpp
   tests/editor_prompt_test.cpp
+  tests/editor_blocks_test.cpp
   tests/editor_robust_test.cpp
   tests/editor_e2e_test.cpp
 )

@@ -115,6 +115,16 @@ TEST(EditorE2e, MovesAndScrolling) {
     for (const Case& c : cases) check(c);
 }
 
+TEST(EditorE2e, BlocksAndThePocket) {
+    const Case cases[] = {
+        {"cut two lines", "a\r\nb\r\nc\r\nd\r\n", "{DOWN}{F3}{F3}{CTRL-F3}", {"a", "d"}},
+        {"cut and paste below", "a\r\nb\r\nc\r\n", "{F3}{CTRL-F3}{DOWN}{CTRL-F4}{F4}", {"b", "a", "c"}},
+        {"rectangle cut and pasted", "abcd\r\nefgh\r\n",
+         "{RIGHT}{SHIFT-F3}{RIGHT}{DOWN}{CTRL-F3}{UP}{HOME}{SHIFT-F4}{F4}", {"bcad", "fgeh"}},
+    };
+    for (const Case& c : cases) check(c);
+}
+
 TEST(EditorE2e, F8CentresBetweenTheMargins) {
     E2eRun r = edit("{F8}", "abcd\r\n");
     std::string row = text_row(r, 0);
@@ -128,10 +138,10 @@ TEST(EditorE2e, F8CentresBetweenTheMargins) {
 TEST(EditorE2e, StatusTexts) {
     E2eRun doc = edit("", "ab\r\ncd\r\n");
     EXPECT_EQ(doc.screen.cells(2, 1, 19), "DOC JUS HYP     FN0");
-    EXPECT_TRUE(doc.screen.row(2).find(" 1,1 FN0)") != std::string::npos) << doc.screen.row(2);
+    EXPECT_TRUE(doc.screen.row(2).find("(2 1,1 FN0)") != std::string::npos) << doc.screen.row(2);
     E2eRun text = edit("{SHIFT-F10}{INS}{DOWN}{END}", "ab\r\ncd\r\n");
     EXPECT_EQ(text.screen.cells(2, 1, 19), "TEXT        OVR FN0");
-    EXPECT_TRUE(text.screen.row(2).find(" 2,3)") != std::string::npos) << text.screen.row(2);
+    EXPECT_TRUE(text.screen.row(2).find("(2 2,3)") != std::string::npos) << text.screen.row(2);
 }
 
 TEST(EditorE2e, FontCommands) {
@@ -168,6 +178,38 @@ TEST(EditorE2e, DocModeWrapsWhileTyping) {
     EXPECT_LE(first.size(), 63u) << r.screen.text();
     EXPECT_FALSE(second.empty()) << r.screen.text();
     EXPECT_EQ(second.find("word"), 0u) << r.screen.text();
+}
+
+// Text -> Save writes the window's text: what was typed, and nothing more.
+TEST(EditorE2e, SavedTextHoldsWhatWasTyped) {
+    struct Saved {
+        const char* what;
+        std::string file, keys, expected;
+    };
+    const Saved cases[] = {
+        {"typed and joined", "ab\r\ncd\r\nef\r\n", "X{DOWN}{END}!{DEL}", "Xab\r\ncd!ef\r\n"},
+        {"split in TEXT mode", "  one two\r\n", "{SHIFT-F10}{END}{CTRL-LEFT}{ENTER}", "  one\r\n  two\r\n"},
+        {"a full line takes nothing more", std::string(250, 'a') + "\r\n", "{END}bbb",
+         std::string(250, 'a') + "\r\n"},
+        {"keys that change nothing add no line", "ab\r\n", "{DOWN}{DEL}{SHIFT-DEL}{UP}", "ab\r\n"},
+        {"page break line", "one\r\n", "{SHIFT-F8}", ".\f\r\none\r\n"},
+    };
+    for (const Saved& c : cases) {
+        E2eRun r = edit(c.keys + "{F10}{ENTER}{ENTER}", c.file);
+        ASSERT_EQ(r.status, 0) << c.what;
+        EXPECT_EQ(r.file("t.txt"), c.expected) << c.what << "\n" << r.screen.text();
+    }
+}
+
+// The Find command asks with a prompt on row 1 and hands CTRL-F1 to the editor.
+TEST(EditorE2e, PromptOfTheFindCommand) {
+    E2eRun found = edit("{F10}fword{ENTER}Z", "one\r\ntwo word\r\n");
+    EXPECT_EQ(text_row(found, 1), "two Zword") << found.screen.text();
+    E2eRun shown = edit("{F10}fwo", "one\r\ntwo word\r\n");
+    EXPECT_EQ(shown.screen.row(0).substr(0, 20), "Enter search context") << shown.screen.text();
+    EXPECT_EQ(shown.screen.row(1).substr(0, 3), "wo ") << shown.screen.text();
+    E2eRun cancelled = edit("{F10}fword{ESC}Z", "one\r\ntwo word\r\n");
+    EXPECT_EQ(text_row(cancelled, 0), "Zone") << cancelled.screen.text();
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ struct EditorFrontEnd : FrontEnd {
 };
 
 class EditorFixture : public ::testing::Test {
-protected:
+public:
     // The text window: screen rows 4..13, columns 1..40 inside a double frame.
     static constexpr int TOP = 4, LEFT = 1, ROWS = 10, COLS = 40;
 

@@ -142,3 +142,65 @@ TEST_F(EditorMove, ShiftUpAndShiftDown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys typed ahead: each one is waiting while the one before is handled.
+struct TypedAhead : FrontEnd {
+    std::deque<Keystroke>* keys = nullptr;
+    int reads = 0;
+    std::vector<std::string> row0_at_read, note_at_read;
+    void present() override {}
+    bool key_ready() override { return !keys->empty(); }
+    Keystroke next_key() override {
+        ++reads;
+        row0_at_read.push_back(EditorFixture::row(0));
+        note_at_read.push_back(EditorFixture::screen_row(2));
+        if (keys->empty()) return Keystroke{68, 0, 0};
+        Keystroke k = keys->front();
+        keys->pop_front();
+        return k;
+    }
+    void idle(int) override {}
+    bool real_time() const override { return false; }
+};
+
+class EditorTypedAhead : public EditorMove {};
+
+TEST_F(EditorTypedAhead, RedrawsWaitUntilNoKeyIsWaiting) {
+    numbered(40);
+    keys("{DOWN}{PGDN}{RIGHT}{RIGHT}");
+    TypedAhead ahead;
+    ahead.keys = &fe.keys;
+    pc_set_front_end(&ahead);
+    edit_loop(&t, 0, 0);
+    pc_set_front_end(&fe);
+    ASSERT_EQ(ahead.reads, 5);
+    // While keys were waiting the page move did not redraw the window and the
+    // note stayed as it was; once none waited both caught up.
+    EXPECT_EQ(ahead.row0_at_read[3], "line0");
+    EXPECT_EQ(ahead.note_at_read[3], ahead.note_at_read[0]);
+    EXPECT_EQ(ahead.row0_at_read[4], "line" + std::to_string(ROWS - 1));
+    EXPECT_NE(ahead.note_at_read[4].find("(40 " + std::to_string(ROWS + 1) + ",3 FN0)"), std::string::npos)
+        << ahead.note_at_read[4];
+}
+
+TEST_F(EditorTypedAhead, HeldDownScrollsRowByRow) {
+    numbered(40);
+    std::string s;
+    for (int i = 0; i < ROWS + 5; ++i) s += "{DOWN}";
+    keys(s);
+    TypedAhead ahead;
+    ahead.keys = &fe.keys;
+    pc_set_front_end(&ahead);
+    edit_loop(&t, 0, 0);
+    pc_set_front_end(&fe);
+    ASSERT_EQ(ahead.reads, ROWS + 6);
+    // Each DOWN past the bottom row moved the window by one line at once
+    // (a waiting key is taken in as soon as the one before it is read, so
+    // read i + 1 sees the screen after i keys).
+    for (int i = ROWS; i < ROWS + 4; ++i)
+        EXPECT_EQ(ahead.row0_at_read[size_t(i + 1)], "line" + std::to_string(i - ROWS + 1)) << i;
+}
+
+}  // namespace

@@ -4,7 +4,9 @@
 
 #include <random>
 
+#include "text/blocks.h"
 #include "text/heap.h"
+#include "text/search.h"
 
 namespace {
 
@@ -62,6 +64,8 @@ TEST_F(EditorRobust, RandomKeysKeepTheTextConsistent) {
             text.push_back(s);
         }
         lines(text);
+        std::strcpy(search_pattern, round % 3 ? "a" : "");
+        std::strcpy(replacement, round % 2 ? "xyz" : "");
         t.flags = uint8_t(rng() % 8);
         t.right_margin = uint8_t(10 + rng() % 60);
         t.left_margin = uint8_t(rng() % 8);
@@ -78,9 +82,13 @@ TEST_F(EditorRobust, RandomKeysKeepTheTextConsistent) {
         for (int pass = 0; pass < 100 && !fe.keys.empty(); ++pass) edit_loop(&t, 0, single);
         EXPECT_TRUE(fe.keys.empty()) << trace;
         expect_consistent(trace);
-        if (single) EXPECT_LE(t.line_count, 1) << trace;
+        if (single) {
+            EXPECT_LE(t.line_count, 1) << trace;
+        }
         if (HasFailure()) break;
     }
+    text_clear(&pocket);
+    search_pattern[0] = replacement[0] = 0;
 }
 
 }  // namespace

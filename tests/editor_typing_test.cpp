@@ -131,6 +131,27 @@ TEST_F(EditorTyping, DocModeWrapsTheLastWordAtTheMargin) {
     EXPECT_EQ(line(1).substr(0, 5), "ggggh");
 }
 
+TEST_F(EditorTyping, DocModeWrapInTheMiddleKeepsEveryWordAndTheCursor) {
+    lines({"one two three four five six seven eight nine ten eleven"});
+    t.flags = TEXT_DOC_MODE;
+    t.right_margin = 30;
+    t.left_margin = 0;
+    t.first_indent = 0;
+    t.column = 35;   // inside "eight", past the margin
+    run("X");
+    std::string all;
+    for (int32_t i = 0; i < t.line_count; ++i) all += line(i) + " ";
+    std::string words;
+    for (char c : all)
+        if (c != ' ' || (!words.empty() && words.back() != ' ')) words += c;
+    EXPECT_EQ(words, "one two three four five six seven eXight nine ten eleven ");
+    EXPECT_GE(t.line_count, 2);
+    for (int32_t i = 0; i < t.line_count; ++i) EXPECT_LE(line(i).size(), 31u) << i;
+    // The cursor is still right after the character just typed.
+    EXPECT_EQ(line(t.line_no).substr(size_t(t.column) - 2, 2), "eX");
+    EXPECT_EQ(row(t.row).substr(0, 5), "seven");
+}
+
 TEST_F(EditorTyping, TextModeDoesNotWrap) {
     lines({""});
     t.right_margin = 10;

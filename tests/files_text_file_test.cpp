@@ -265,6 +265,35 @@ TEST_F(TextFileTest, WriterBytes) {
     }
 }
 
+// Load a file, edit nothing, save it: what lands on disk.
+TEST_F(TextFileTest, LoadThenSaveGivesTheseBytes) {
+    struct Case { const char* name; std::string in, out; };
+    std::string a600(600, 'a');
+    const std::vector<Case> cases = {
+        {"well-formed text stays byte for byte",
+         "first\r\n   indented\r\n\r\n\xFF" "1italic\xFF" "0 and \xFF_under\xFF.more\r\n\x0C page\r\n",
+         "first\r\n   indented\r\n\r\n\xFF" "1italic\xFF" "0 and \xFF_under\xFF.more\r\n\x0C page\r\n"},
+        {"an escape pair at the line end has no effect and goes", "\xFF_u\xFF.\r\n", "\xFF_u\r\n"},
+        {"Russian text", "\x8F\xE0\xA8\xA2\xA5\xE2\r\n", "\x8F\xE0\xA8\xA2\xA5\xE2\r\n"},
+        {"LF-only lines become one line", "ab\ncd\n", "abcd\r\n"},
+        {"lone CRs", "a\rb", "a\r\nb\r\n"},
+        {"final 0x1A", "a\r\nb\x1A", "a\r\nb\r\n"},
+        {"NULs dropped", std::string("a\0b\r\n", 5), "ab\r\n"},
+        {"tabs expanded", "\tx\r\n", "        x\r\n"},
+        {"600 characters: 250, 250, 100", a600, a600.substr(0, 250) + "\r\n" + a600.substr(0, 250) + "\r\n" +
+                                                a600.substr(0, 100) + "\r\n"},
+        {"trailing blanks dropped", "x  \r\n", "x\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spit(at("t.txt"), c.in);
+        ASSERT_EQ(text_load(&text, at("t.txt").c_str()), 1);
+        ASSERT_EQ(text_save(&text, at("t.txt").c_str()), 1);
+        EXPECT_EQ(slurp(at("t.txt")), c.out);
+        EXPECT_EQ(slurp(at("t.bak")), c.in);
+    }
+}
+
 TEST_F(TextFileTest, StampsCarryTheDateAndTimeOfTheSave) {
     struct Case { int16_t language; const char* month_utf8[12]; };
     const Case cases[] = {

@@ -93,6 +93,16 @@ TEST_F(Pages, HardBreakStartsAPageAndIsKept) {
     EXPECT_EQ(v[b[1].at + 2], "line 50");
     text_paginate(&t, "");
     EXPECT_EQ(text_lines(&t), v);
+    // A hard break stays where it is when a command after it raises the page
+    // height.
+    t.page_height = 60;
+    text_fill(&t, {esc('H') + "1", "a", "b", ".\f", esc('H') + "50", "c"});
+    text_paginate(&t, "");
+    v = text_lines(&t);
+    ASSERT_EQ(v.size(), 11u);   // one line a page before the break
+    EXPECT_EQ(v[6], "b");
+    EXPECT_EQ(v[7], ".\f");
+    EXPECT_EQ(v[9], esc('H') + "50");
     // A line whose second character is a form feed is a hard break too.
     text_fill(&t, {"a", "x\f", "b"});
     text_paginate(&t, "");
@@ -282,6 +292,61 @@ TEST_F(Pages, ChecksRefuseBadCalls) {
     t.block_mode = 0;
     EXPECT_EQ(check_code([&] { para_format(&t, 0, 0); }), ERR_CHECK);
     EXPECT_EQ(text_lines(&t), (Lines{"a", "b"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Paginating twice gives the same text, and removing the delimiters gives
+// back the text as it was, whatever page commands it holds.
+TEST_F(Pages, RandomTextsPaginateStably) {
+    unsigned seed = 777;
+    auto rnd = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const char* const commands[] = {"i1", "i0", "I2", "I0.5", "+", "-", "=", "F3", "H20", "H0", "x"};
+    for (int round = 0; round < 200; ++round) {
+        Lines src;
+        int n = int(rnd(300));
+        for (int i = 0; i < n; ++i) {
+            if (rnd(15) == 0)
+                src.push_back(esc(commands[rnd(11)][0]) + (commands[rnd(11)] + 1));
+            else if (rnd(40) == 0)
+                src.push_back(".\f");
+            else
+                src.push_back(std::string(rnd(3), ' ') + "text " + std::to_string(i));
+        }
+        text_fill(&t, src);
+        Lines original = text_stored(&t);
+        t.page_height = uint8_t(rnd(100));
+        t.line_spacing = uint8_t(5 + rnd(30));
+        t.first_page = int16_t(int(rnd(4)) - 1);
+        const char* header = rnd(2) ? "Head line" : "";
+        text_paginate(&t, header);
+        Lines once = text_stored(&t);
+        text_paginate(&t, header);
+        Lines twice = text_stored(&t);
+        if (twice != once) {
+            size_t d = 0;
+            while (d < once.size() && d < twice.size() && once[d] == twice[d]) ++d;
+            std::string msg = "round " + std::to_string(round) + " height " +
+                              std::to_string(t.page_height) + " spacing " +
+                              std::to_string(t.line_spacing) + " at " + std::to_string(d);
+            for (size_t k = d >= 3 ? d - 3 : 0; k < d + 4; ++k)
+                msg += "\n" + (k < once.size() ? once[k] : "-") + " | " +
+                       (k < twice.size() ? twice[k] : "-");
+            FAIL() << msg;
+        }
+        text_move_top(&t);
+        page_marks_remove(&t, header);
+        Lines removed = text_stored(&t);
+        Lines want;
+        for (const std::string& l : original)
+            if (l != ".\f") want.push_back(l);
+        ASSERT_EQ(removed, want) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // justification and hyphenation, margins, paragraph selection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "format_util.h"
@@ -296,6 +299,105 @@ TEST(ParaHyphen, LetterClasses) {
     EXPECT_FALSE(hyphen_is_full_letter(uint8_t(cp866_from_utf8("ь")[0])));
     EXPECT_FALSE(hyphen_is_full_letter(uint8_t(cp866_from_utf8("Ё")[0])));
     EXPECT_TRUE(hyphen_is_full_letter(uint8_t(cp866_from_utf8("ё")[0])));
+}
+
+}  // namespace
+
+namespace {
+
+// The characters of a text other than spaces and hyphens, with their
+// attributes: formatting moves them between lines but never changes them.
+std::vector<std::pair<char, uint8_t>> letters_of(TextBuffer* t, int32_t* longest) {
+    std::vector<std::pair<char, uint8_t>> v;
+    *longest = 0;
+    int32_t back = text_move_top(t);
+    for (LineNode* n = t->cur_line; n; n = n->next) {
+        LineBuffer b;
+        line_decode(n->text, b.chars, b.attrs);
+        int32_t len = int32_t(std::strlen(b.chars));
+        *longest = std::max(*longest, n->indent + len);
+        for (int32_t i = 0; i < len; ++i)
+            if (b.chars[i] != ' ' && b.chars[i] != '-') v.push_back({b.chars[i], b.attrs[i]});
+    }
+    text_move(t, -back);
+    return v;
+}
+
+TEST_F(ParaFormat, RandomTextsKeepTheirCharacters) {
+    const std::string ru = cp866_from_utf8("абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВ");
+    unsigned seed = 12345;
+    auto rnd = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 300; ++round) {
+        text_clear(&t);
+        int lines = 1 + int(rnd(12));
+        for (int l = 0; l < lines; ++l) {
+            std::string s(rnd(4) == 0 ? rnd(8) : 0, ' ');
+            int words = int(rnd(14));
+            for (int k = 0; k < words; ++k) {
+                if (rnd(6) == 0) s += "\xFF" + std::string(1, char('0' + rnd(8)));
+                if (rnd(9) == 0) s += rnd(2) ? "\xFF_" : "\xFF.";
+                int len = rnd(20) == 0 ? 40 + int(rnd(120)) : 1 + int(rnd(12));
+                for (int c = 0; c < len && s.size() < 240; ++c)
+                    s += rnd(3) ? ru[rnd(unsigned(ru.size()))] : char('a' + rnd(26));
+                if (rnd(7) == 0) s += ",.:;-"[rnd(5)];
+                s += ' ';
+            }
+            if (s.size() > 245) s.resize(245);
+            line_insert_stored(&t, 0, s.c_str());
+            text_next(&t);
+        }
+        text_move_top(&t);
+        t.right_margin = uint8_t(5 + rnd(246));
+        t.left_margin = uint8_t(rnd(t.right_margin));
+        t.first_indent = int8_t(int(rnd(30)) - 10);
+        margins_clamp(&t);
+        t.flags = uint8_t(rnd(8));
+        int32_t longest;
+        auto before = letters_of(&t, &longest);
+        Lines source = text_stored(&t);
+        int32_t count = t.line_count;
+        if (rnd(2)) {
+            para_format_below(&t);
+        } else {
+            // The cursor ends after the new lines; the row moved on by the
+            // lines read and the lines made.
+            block_mark_lines(&t, 0, count - 1);
+            t.row = 0;
+            int32_t made = para_format(&t, int16_t(rnd(20)), int16_t(t.left_margin));
+            int32_t read = count - (t.line_count - made);
+            EXPECT_EQ(t.line_no, made) << "round " << round;
+            EXPECT_EQ(t.row, read + made) << "round " << round;
+        }
+        auto after = letters_of(&t, &longest);
+        if (after != before) {
+            size_t d = 0;
+            while (d < after.size() && d < before.size() && after[d] == before[d]) ++d;
+            std::string msg = "round " + std::to_string(round) + ", first difference at " +
+                              std::to_string(d) + ", margins " + std::to_string(t.left_margin) +
+                              " " + std::to_string(t.first_indent) + " " +
+                              std::to_string(t.right_margin) + " flags " + std::to_string(t.flags);
+            for (size_t k = d; k < d + 6; ++k) {
+                if (k < before.size())
+                    msg += " <" + utf8_from_cp866(std::string(1, before[k].first)) + "/" +
+                           std::to_string(before[k].second);
+                if (k < after.size())
+                    msg += " >" + utf8_from_cp866(std::string(1, after[k].first)) + "/" +
+                           std::to_string(after[k].second);
+            }
+            for (const std::string& l : source) msg += "\n< " + l;
+            for (const std::string& l : text_stored(&t)) msg += "\n> " + l;
+            FAIL() << msg;
+        }
+        EXPECT_LE(longest, 250) << "round " << round;
+        EXPECT_EQ(t.block_mode, 0);
+        int32_t n = 0;
+        text_move_top(&t);
+        while (text_has_line(&t) && text_next(&t)) ++n;
+        EXPECT_EQ(n, t.line_count) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -68,6 +68,28 @@ TEST(KeyboardE2e, ABadMacroFileKeepsTheGoodMacros) {
     EXPECT_TRUE(r.screen.contains("ok")) << r.screen.text();
 }
 
+TEST(KeyboardE2e, F9AndCtrlF9SwitchTheLayoutAndTheIndicator) {
+    struct Case { const char* keys; std::vector<std::string> args; const char* text; const char* indicator; };
+    const Case cases[] = {
+        {"q", {}, "й", " РУС "},
+        {"q{F9}q", {}, "йq", " ЛАТ "},
+        {"q{F9}q{CTRL-F9}", {}, "йq", " lat "},
+        {"{CTRL-F9}w", {}, "ц", " nat "},
+        {"q", {"-L"}, "q", " ЛАТ "},
+        {"q{F9}", {"-F9-"}, "q", " *** "},
+    };
+    for (const Case& c : cases) {
+        E2eOptions o;
+        o.keys = c.keys;
+        o.args = c.args;
+        E2eRun r = e2e_run(o);
+        ASSERT_EQ(r.status, 0) << c.keys << r.err;
+        EXPECT_EQ(r.screen.cells(2, 60, 5), c.indicator) << c.keys;
+        int row = r.screen.find_row(std::string("\u2551") + c.text + " ");
+        EXPECT_EQ(row, 3) << c.keys << "\n" << r.screen.text();
+    }
+}
+
 TEST(KeyboardE2e, F2InsertsTheEnglishNameOfAKey) {
     E2eOptions o;
     o.keys = "{F2}{SHIFT-F3}";

@@ -3,6 +3,8 @@
 #include "platform/headless.h"
 #include "platform/pc.h"
 
+#include <stdexcept>
+
 namespace {
 struct PlatformKeyQueue : ::testing::Test {
     FrontEnd* saved = pc_front_end();
@@ -85,4 +87,25 @@ TEST_F(PlatformKeyQueue, HeadlessWaitsTakeNoRealTimeButTicksAdvance) {
     EXPECT_EQ(pc_bell_count(), before + 1);
     dos_console_write("\a\a");
     EXPECT_EQ(pc_bell_count(), before + 3);
+}
+
+TEST_F(PlatformKeyQueue, TestScriptsEndWithAnErrorInsteadOfAHang) {
+    ASSERT_TRUE(pc_keys_script("x{ESC}"));
+    EXPECT_FALSE(bios_key_available());   // typed only when the program waits
+    EXPECT_EQ(bios_key_read().ch, 'x');
+    EXPECT_EQ(bios_key_read().scan, 1);
+    EXPECT_THROW(bios_key_read(), std::runtime_error);
+    EXPECT_THROW(pc_idle(100), std::runtime_error);
+    EXPECT_FALSE(pc_keys_script("{NOSUCH}"));
+    ASSERT_TRUE(pc_keys_script(nullptr));
+    EXPECT_EQ(pc_front_end(), nullptr);
+    // No front-end at all: an empty queue gives nothing to read or wait for.
+    EXPECT_THROW(bios_key_read(), std::runtime_error);
+    bool thrown = false;
+    try {
+        for (int i = 0; i < 100000; ++i) pc_idle(100);
+    } catch (const std::runtime_error&) {
+        thrown = true;
+    }
+    EXPECT_TRUE(thrown);
 }

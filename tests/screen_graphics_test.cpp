@@ -229,6 +229,11 @@ TEST_F(ScreenFontFiles, A3584ByteFileIsTakenOnEgaAndRefusedOnCga) {
     EXPECT_EQ(screen_font_table[1], screen_font0) << "missing font 1 shows with font 0";
 
     reset_all();
+    start(ADAPTER_HERCULES, -1, 1);
+    ASSERT_NE(screen_font_table[3], screen_font0) << "Hercules uses the EGA fonts";
+    EXPECT_EQ(0, std::memcmp(screen_font_table[3], f3.data(), f3.size()));
+
+    reset_all();
     start(ADAPTER_CGA, -1, 1);
     EXPECT_EQ(screen_font_table[3], screen_font0) << "3584 div 256 = 14, not 8";
 }

@@ -1,6 +1,8 @@
 // The save stack, the message and menu lines, the status line fields and
 // the waits for a key.
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <deque>
 
 #include "keyboard/keyboard.h"
@@ -264,6 +266,40 @@ TEST_F(ScreenStatus, BlinkKeepsTheOnOffRatio) {
     EXPECT_GT(ratio, 6.5);
     EXPECT_LT(ratio, 9.0);
     EXPECT_EQ(text(0), std::string(80, ' ')) << "the text is off when the key came";
+}
+
+TEST_F(ScreenStatus, PromptWindowOpensOnTheMenuLineAndGivesTheWindowBack) {
+    define_window("T", 6, 4, 1, 20, 78, 0x1E, 4, 1, 23, 78, 3, 0, 24, 79);
+    select_font_number(2);
+    WindowState caller;
+    save_window_state(&caller);
+    prompt_window_open("Question?", 1, 0, 1, 80);
+    EXPECT_EQ(trimmed(text(0)), "Question?");
+    EXPECT_EQ(at(2, 61), 0x70) << "the indicators were drawn";
+    EXPECT_EQ(screen_window.origin_row, 1);
+    EXPECT_EQ(screen_window.flags, 0);
+    EXPECT_EQ(pen.clip_top, 1);
+    EXPECT_EQ(pen.clip_bottom, 1);
+    EXPECT_EQ(pen.attribute, menu_line_attribute);
+    window_write_text(0, 0, "answer");
+    window_write_text(1, 0, "below");   // outside the prompt window
+    EXPECT_EQ(text(1, 0, 6), "answer");
+    EXPECT_NE(text(2, 0, 5), "below");
+    prompt_window_close();
+    WindowState back;
+    save_window_state(&back);
+    auto fields = [](const WindowState& w) {
+        return std::vector<int>{w.flags, w.origin_row, w.origin_col, w.height, w.width, w.attribute,
+                                w.inner_top, w.inner_left, w.inner_bottom, w.inner_right, w.outer_top,
+                                w.outer_left, w.outer_bottom, w.outer_right, w.first_visible_row,
+                                w.first_visible_col, w.visible_width, w.visible_height};
+    };
+    EXPECT_EQ(fields(back), fields(caller));
+    EXPECT_EQ(back.title, caller.title);
+    EXPECT_EQ(pen.clip_top, 4);
+    EXPECT_EQ(pen.attribute, 0x1E);
+    EXPECT_EQ(pen.font, 2);
+    EXPECT_EQ(save_stack_depth, 0);
 }
 
 TEST(ScreenClock, DateAndTimeField) {

@@ -48,6 +48,8 @@ TEST(ShellE2e, BadWindowNumberEndsTheProgram) {
         // Without the key the message is still up when the run ends.
         E2eRun shown = run_with("", {arg, "x.txt"}, {{"x.txt", "abc\r\n"}, {"SETUP.SKR", english_setup()}});
         EXPECT_TRUE(shown.screen.contains("Bad number of window")) << shown.screen.text();
+        // Start-up has not replaced the banner yet.
+        EXPECT_TRUE(shown.screen.contains("S K R I B A N")) << shown.screen.text();
     }
     E2eRun russian = run_with("", {"-W0", "x.txt"}, {{"x.txt", "abc\r\n"}});
     EXPECT_TRUE(russian.screen.contains("Неправильный номер окна")) << russian.screen.text();
@@ -124,6 +126,61 @@ TEST(ShellE2e, UnusableFilesGetTheirMessageAndStayUntouched) {
     shown.keys = " ";   // the message for adir is still up
     E2eRun s = e2e_run(shown);
     EXPECT_TRUE(s.screen.contains("No such file")) << s.screen.text();
+}
+
+
+// Text -> WriteTo under the window's own name: the file is loaded, nothing
+// is edited, and it is written back through the backup and the temporary.
+const char* const write_back_keys = "{F10}{ENTER}{RIGHT}{RIGHT}{ENTER}{ENTER}{ENTER}";
+
+TEST(ShellE2e, LoadEditNothingWriteBack) {
+    struct Case { const char* name; std::string in, out; bool english; };
+    std::string long_line(600, 'w');
+    const std::vector<Case> cases = {
+        {"well-formed text stays byte for byte",
+         "one\r\n   two \xFF" "1it\xFF" "0 \xFF_u\xFF.x\r\n\r\n\x0C\r\n",
+         "one\r\n   two \xFF" "1it\xFF" "0 \xFF_u\xFF.x\r\n\r\n\x0C\r\n", false},
+        {"LF-only file is one line", "ab\ncd\n", "abcd\r\n", false},
+        {"600 characters without a line end", long_line,
+         long_line.substr(0, 250) + "\r\n" + long_line.substr(0, 250) + "\r\n" + long_line.substr(0, 100) + "\r\n",
+         false},
+        {"stamps, Russian month", "<xx-xxx-xxxx> <12:00:00> <1:00:00>\r\n",
+         "<14-" + e2e_cp866("мар") + "-2026> < 9:26:53> <1:00:00>\r\n", false},
+        {"stamps, English month", "<xx-xxx-xxxx>\r\n", "<14-mar-2026>\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::string, std::string>> files = {{"t.txt", c.in}};
+        if (c.english) files.push_back({"SETUP.SKR", english_setup()});
+        E2eRun r = run_with(write_back_keys, {"t.txt"}, files);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.file("t.txt"), c.out);
+        EXPECT_EQ(r.file("t.bak"), c.in);
+        EXPECT_FALSE(r.has_file("t.$$$"));
+    }
+}
+
+TEST(ShellE2e, AFileTooBigForMemoryLeavesTheWindowEmpty) {
+    std::string big;
+    for (int i = 0; i < 40000; i++) big += "a line of the big text, number " + std::to_string(i) + "\r\n";
+    E2eOptions o;
+    o.args = {"--memory=1M", "big.txt"};
+    o.files = {{"big.txt", big}, {"SETUP.SKR", english_setup()}};
+    E2eRun shown = e2e_run(o);
+    EXPECT_TRUE(shown.screen.contains("No memory")) << shown.screen.text();
+    o.keys = " ";
+    E2eRun r = e2e_run(o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(r.screen.contains("a line of the big text")) << r.screen.text();
+    EXPECT_EQ(r.file("big.txt"), big);
+}
+
+TEST(ShellE2e, ANameThatCannotBeCreatedIsReported) {
+    E2eRun r = run_with("{F10}{ENTER}{RIGHT}{RIGHT}{ENTER}no/such/dir/x.txt{ENTER}", {"t.txt"},
+                        {{"t.txt", "keep\r\n"}, {"SETUP.SKR", english_setup()}});
+    EXPECT_TRUE(r.screen.contains("Cannot create such file")) << r.screen.text();
+    EXPECT_EQ(r.file("t.txt"), "keep\r\n");
+    EXPECT_FALSE(r.has_file("t.bak"));
 }
 
 }  // namespace

@@ -125,6 +125,29 @@ TEST_F(Heap, LastArenaGrowsInPlaceIn8KSteps) {
     EXPECT_EQ(arena_end_of(1), 16384u);
 }
 
+// Each refused resize halves the growth step; when every step is refused the
+// request goes to a new arena.
+TEST_F(Heap, RefusedGrowthHalvesTheStep) {
+    struct Case { int refused; uint32_t arena_end; uint32_t arenas; };
+    const Case cases[] = {
+        {0, 8192, 1}, {1, 4096, 1}, {2, 2048, 1}, {3, 2048, 1}, {4, 1536, 1},
+        {12, 1040, 1}, {13, 256, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        heap_isolate();
+        mem_alloc(10);
+        dos_faults().mem_resize_fail = c.refused;
+        void* p = mem_alloc(1000);
+        dos_faults().mem_resize_fail = 0;
+        EXPECT_EQ(arena_end_of(1), c.arena_end);
+        EXPECT_EQ(heap_stats().arenas, c.arenas);
+        EXPECT_GE(mem_block_size(p), 1000);
+        EXPECT_EQ(heap_problem(), "");
+        heap_restore();
+    }
+}
+
 TEST_F(Heap, FullArenaChainsANewOne) {
     // 64 KB of 1000-byte blocks fill the first arena; the next goes to a
     // second one linked behind it.

@@ -156,6 +156,7 @@ TEST(TerminalDecode, RxvtAndLinuxConsoleForms) {
     }, TERM_FLAVOUR_RXVT);
     run({
         {"Linux console F1-F5", "\x1b[[A\x1b[[B\x1b[[E", {{59, 0, 0}, {60, 0, 0}, {63, 0, 0}}},
+        {"Linux console keypad 5", "\x1b[G", {{76, 0, 0}}},
     }, TERM_FLAVOUR_LINUX);
 }
 

@@ -66,6 +66,7 @@ TEST_F(TerminalEmergency, NamesBesideTheFileAndNeverOverAnExistingOne) {
     EXPECT_EQ(terminal_emergency_name("a.txt", 0), "a.txt.1.SAV");
     EXPECT_EQ(terminal_emergency_name("sub/b.txt", 3), "sub/b.txt.SAV");
     EXPECT_EQ(terminal_emergency_name("", 0), "SKRIBAN1.SAV");
+    EXPECT_EQ(terminal_emergency_name("my dir/my notes.txt", 0), "my dir/my_notes.txt.SAV");
     EXPECT_EQ(terminal_emergency_name("", 9), "SKRIBAN0.SAV");
     // A dangling symbolic link is a name in use too.
     ASSERT_EQ(symlink("nowhere", dir.at("SKRIBAN2.SAV").c_str()), 0);

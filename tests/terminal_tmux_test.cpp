@@ -191,6 +191,12 @@ TEST_P(TerminalTmux, KeysArriveAsPcKeystrokesAndSigtermRestoresTheTerminal) {
     ASSERT_TRUE(pane.wait_done()) << pane.screen();
     EXPECT_NE(pane.dir.read("status").find("status=143"), std::string::npos) << pane.dir.read("status");
     pane.expect_sane();
+    // The unnamed window's text (as the keys above left it) went to an
+    // emergency file, and its name was told.
+    std::string saved = pane.dir.read("SKRIBAN1.SAV");
+    EXPECT_NE(saved.find("\xa9\xf0"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("cd"), std::string::npos) << saved;
+    EXPECT_NE(pane.screen().find("SKRIBAN1.SAV"), std::string::npos) << pane.screen();
 }
 
 TEST_P(TerminalTmux, ExitRestoresTheTerminal) {
@@ -263,6 +269,16 @@ TEST(TerminalChild, Harness) {
         cells[2 * i + 1] = 0x1E;
     }
     fe->present();
+    std::string mode = std::getenv("SKR_TERMINAL_HARNESS_MODE") ? std::getenv("SKR_TERMINAL_HARNESS_MODE") : "";
+    if (mode == "crash") {
+        std::fputs("a report before the crash\n", stderr);
+        std::fflush(stderr);
+        ::raise(SIGSEGV);
+    }
+    if (mode == "fatal") {
+        dos_stderr_write("skriban: a fatal error report\n");
+        dos_exit(1);
+    }
     const char* argv[] = {"sh", "-c", "stty -a > child_stty; echo > child_started; sleep 1", nullptr};
     int status = dos_exec("/bin/sh", argv);
     std::FILE* f = std::fopen("resumed", "w");
@@ -300,6 +316,30 @@ TEST(TerminalChild, HandsTheTerminalToAChildAndTakesItBack) {
     ASSERT_TRUE(pane.wait_done()) << pane.screen();
     EXPECT_EQ(pane.dir.read("key"), "45 120\n");
     pane.expect_sane();
+}
+
+// A crash and a fatal error give the terminal back too, and what was written
+// on standard error meanwhile is shown afterwards.
+TEST(TerminalChild, CrashAndFatalErrorRestoreTheTerminal) {
+    if (std::getenv("SKR_TERMINAL_HARNESS")) GTEST_SKIP();
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    char self[4096];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    struct Case { const char* mode; const char* status; const char* report; };
+    const Case cases[] = {
+        {"crash", "status=139", "a report before the crash"},
+        {"fatal", "status=1", "skriban: a fatal error report"},
+    };
+    for (const auto& c : cases) {
+        TmuxPane pane("xterm-256color", "env SKR_TERMINAL_HARNESS_MODE=" + std::string(c.mode) + " " + quote(self) +
+                                            " --gtest_filter=TerminalChild.Harness");
+        ASSERT_TRUE(pane.wait_done()) << c.mode << ": " << pane.screen();
+        EXPECT_NE(pane.dir.read("status").find(c.status), std::string::npos) << c.mode << ": " << pane.dir.read("status");
+        EXPECT_NE(pane.screen().find(c.report), std::string::npos) << c.mode << ": " << pane.screen();
+        pane.expect_sane();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, TerminalTmux, ::testing::Values("xterm-256color", ""),

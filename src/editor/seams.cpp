@@ -1,38 +1,35 @@
-// The editor's calls into parts that are still being built.  Each function
-// carries out the real operation once its module is in; until then it does
-// nothing and reports that nothing was done.
+// The editor's calls into the other parts of the program, one small
+// function each (the help viewer and the menu hint go through the shell's
+// own calls of the same kind).
 #include "editor/seams.h"
 
 #include "shell/seams.h"
+#include "text/blocks.h"
+#include "text/search.h"
 #include "text/text_store.h"
 
-void seam_block_normalize(TextBuffer* t) { (void)t; }
+void seam_block_normalize(TextBuffer* t) { block_normalize(t); }
 
-void seam_block_cut(TextBuffer* t) { (void)t; }
+void seam_block_cut(TextBuffer* t) { pocket_cut(t); }
 
-int seam_pocket_paste(TextBuffer* t, int as_lines) {
-    (void)t;
-    (void)as_lines;
-    return 0;
-}
+int seam_pocket_paste(TextBuffer* t, int as_lines) { return pocket_paste(t, as_lines); }
 
 void seam_block_map_attr(TextBuffer* t, FontTransform transform, int a) {
-    (void)t;
-    (void)transform;
-    (void)a;
+    AttrTransform f = attr_toggle_underline;
+    switch (transform) {
+    case FONT_SET: f = attr_set_font; break;
+    case FONT_UNDERLINE: f = attr_toggle_underline; break;
+    case FONT_ITALIC: f = attr_toggle_italic; break;
+    case FONT_BOLD: f = attr_toggle_bold; break;
+    }
+    block_map_attr(t, f, a, 0);
 }
 
-int seam_text_find(TextBuffer* t) {
-    (void)t;
-    return 0;
-}
+int seam_text_find(TextBuffer* t) { return text_find(t, search_pattern); }
 
-int seam_text_replace_here(TextBuffer* t) {
-    (void)t;
-    return 0;
-}
+int seam_text_replace_here(TextBuffer* t) { return text_replace_here(t, search_pattern, replacement); }
 
-int seam_search_pattern_set() { return 0; }
+int seam_search_pattern_set() { return search_pattern[0] != 0; }
 
 void seam_help_view() { shell_help_view(); }
 

@@ -1,6 +1,8 @@
 #include "platform/headless.h"
 
 #include <cstdio>
+#include <memory>
+#include <stdexcept>
 
 bool HeadlessFrontEnd::skip_toggles() {
     while (next_ < keys_.size() && keys_[next_].kind == SCRIPT_TOGGLE) {
@@ -17,10 +19,15 @@ size_t HeadlessFrontEnd::keys_left() const {
     return n;
 }
 
+void HeadlessFrontEnd::used_up() {
+    if (ends_run_) dos_exit(0);
+    throw std::runtime_error("the key script is used up");
+}
+
 bool HeadlessFrontEnd::key_ready() { return waited_ && skip_toggles(); }
 
 Keystroke HeadlessFrontEnd::next_key() {
-    if (!skip_toggles()) dos_exit(0);  // the script is used up
+    if (!skip_toggles()) used_up();
     Keystroke k;
     key_script_deliver(keys_[next_++], locks_, k);
     waited_ = false;
@@ -28,7 +35,7 @@ Keystroke HeadlessFrontEnd::next_key() {
 }
 
 void HeadlessFrontEnd::idle(int) {
-    if (!skip_toggles()) dos_exit(0);  // waiting for a key that never comes
+    if (!skip_toggles()) used_up();  // waiting for a key that never comes
     waited_ = true;
 }
 
@@ -55,5 +62,22 @@ bool headless_load_keys(const char* path, std::vector<ScriptKey>& keys, std::str
         message = std::string("skriban: ") + path + pos + e.reason + " " + e.token;
         return false;
     }
+    return true;
+}
+
+namespace {
+std::unique_ptr<HeadlessFrontEnd> test_script;
+}
+
+bool pc_keys_script(const char* utf8) {
+    if (test_script && pc_front_end() == test_script.get()) pc_set_front_end(nullptr);
+    test_script.reset();
+    bios_key_reset();
+    if (!utf8) return true;
+    std::vector<ScriptKey> keys;
+    KeyScriptError e;
+    if (!key_script_parse(utf8, keys, e)) return false;
+    test_script = std::make_unique<HeadlessFrontEnd>(std::move(keys), false);
+    pc_set_front_end(test_script.get());
     return true;
 }

@@ -13,7 +13,10 @@
 // ends the run with status 0 (the exit hooks write the dumps).
 class HeadlessFrontEnd : public FrontEnd {
 public:
-    explicit HeadlessFrontEnd(std::vector<ScriptKey> keys) : keys_(std::move(keys)) {}
+    // used_up_ends_run: when the script is used up, the run ends (dos_exit
+    // 0); otherwise reading or waiting throws std::runtime_error (tests).
+    explicit HeadlessFrontEnd(std::vector<ScriptKey> keys, bool used_up_ends_run = true)
+        : keys_(std::move(keys)), ends_run_(used_up_ends_run) {}
     void present() override {}
     bool key_ready() override;
     Keystroke next_key() override;
@@ -24,7 +27,9 @@ public:
 
 private:
     bool skip_toggles();          // applies lock toggles; false when no key is left
+    [[noreturn]] void used_up();
     std::vector<ScriptKey> keys_;
+    bool ends_run_ = true;
     size_t next_ = 0;
     uint8_t locks_ = 0;
     bool waited_ = false;

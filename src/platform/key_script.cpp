@@ -38,7 +38,7 @@ struct RuKey { uint8_t scan; bool upper; };
 RuKey ru_key(uint8_t b) {
     static const char* lower = "йцукенгшщзхё" "фывапролджэъ" "_ячсмитьбю";
     static const uint8_t first[] = {16, 30, 44};
-    std::string lo = cp866_from_utf8(lower);
+    static const std::string lo = cp866_from_utf8(lower);
     uint8_t l = b;
     bool upper = false;
     if (b >= 0x80 && b <= 0x8F) { l = uint8_t(b + 0x20); upper = true; }

@@ -2,6 +2,7 @@
 #include <time.h>
 
 #include <deque>
+#include <stdexcept>
 
 #include "platform/pc.h"
 #include "platform/pc_internal.h"
@@ -15,6 +16,7 @@ uint32_t bells = 0;
 uint64_t idle_ms = 0;          // time waited in pc_idle
 uint32_t ticks_base = 0;       // ticks at midnight offset of the fixed clock
 bool ticks_base_set = false;
+uint64_t idle_since_read = 0;  // ms waited without a front-end since the last read
 
 uint64_t monotonic_ms() {
     struct timespec ts;
@@ -53,13 +55,15 @@ FrontEnd* pc_front_end() { return front_end; }
 
 Keystroke bios_key_read() {
     if (queue.empty()) {
-        if (!front_end) dos_exit(0);  // nothing can ever come
+        // Without a front-end (unit tests) nothing can ever come.
+        if (!front_end) throw std::runtime_error("a key was read, but none was given (no front-end, empty queue)");
         front_end->present();
         queue.push_back(front_end->next_key());
     }
     Keystroke k = queue.front();
     queue.pop_front();
     last_shift = k.shift;
+    idle_since_read = 0;
     return k;
 }
 
@@ -72,12 +76,17 @@ void bios_key_push(const Keystroke& k) { queue.push_back(k); }
 void bios_key_reset() {
     queue.clear();
     last_shift = 0;
+    idle_since_read = 0;
 }
 
 void pc_idle(int ms) {
     if (!queue.empty()) return;
     if (!front_end) {
         idle_ms += uint64_t(ms > 0 ? ms : 0);
+        idle_since_read += uint64_t(ms > 0 ? ms : 0);
+        // A wait for a key that no one will ever type (unit tests).
+        if (idle_since_read > 3600 * 1000)
+            throw std::runtime_error("waited an hour for a key, but none was given (no front-end)");
         return;
     }
     front_end->present();

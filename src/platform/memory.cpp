@@ -12,7 +12,8 @@ namespace {
 constexpr uint32_t kMaxParagraphs = 4096;
 uint64_t limit_bytes = 256ull << 20;
 uint64_t in_use_bytes = 0;
-std::unordered_map<const void*, uint32_t> blocks;
+// Never destroyed: blocks still held at exit stay reachable through it.
+std::unordered_map<const void*, uint32_t>& blocks = *new std::unordered_map<const void*, uint32_t>;
 
 bool refuse(int& counter) {
     if (counter <= 0) return false;

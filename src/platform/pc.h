@@ -113,6 +113,13 @@ uint32_t pc_bell_count();                          // bells rung so far (BEL wri
 void bios_key_push(const Keystroke& k);
 // Empties the queue and clears the shift flags (tests).
 void bios_key_reset();
+// Tests: keystrokes from a key script in the syntax of the headless key file
+// ("abc{F10}{ENTER}", docs/headless.md), typed as by a person who waits for
+// the program (flush_input discards none of them).  When the script is used
+// up, reading or waiting for a key throws std::runtime_error.  Null removes
+// the script (and empties the queue).  False when the script is bad.
+// Without any front-end, reading a key from an empty queue throws too.
+bool pc_keys_script(const char* utf8);
 
 // -------------------------------------------- BIOS video and the adapter
 enum AdapterKind { ADAPTER_MDA = 0, ADAPTER_HERCULES = 1, ADAPTER_CGA = 3,

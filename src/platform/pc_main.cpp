@@ -125,7 +125,11 @@ int main(int argc, char** argv) {
 #ifdef SKR_HAVE_TERMINAL
         if (isatty(0) && isatty(1)) fe = terminal_front_end_create();
 #endif
-        if (!fe) fe = new HeadlessFrontEnd({});
+        if (!fe) {
+            // No terminal to show the screen on and no keys to read.
+            std::fputs("skriban: not a terminal; without --keys=FILE no key will come\n", stderr);
+            fe = new HeadlessFrontEnd({});
+        }
     }
     if (want_png) std::fputs("skriban: --png is not available yet\n", stderr);
     pc_set_front_end(fe);

@@ -527,7 +527,12 @@ std::string terminal_emergency_name(const std::string& file_name, int window) {
         int label = window >= 0 && window < 9 ? window + 1 : 0;
         stem = "SKRIBAN" + std::to_string(label);
     } else {
+        // No blanks in the emergency file's own name (a text writer may
+        // change them, and the name checked must be the name written).
         stem = file_name;
+        size_t slash = stem.rfind('/');
+        for (size_t i = slash == std::string::npos ? 0 : slash + 1; i < stem.size(); ++i)
+            if (stem[i] == ' ') stem[i] = '_';
     }
     for (int n = 0; n < 1000; ++n) {
         std::string name = n == 0 ? stem + ".SAV" : stem + "." + std::to_string(n) + ".SAV";

@@ -50,7 +50,8 @@ void terminal_set_emergency_saver(void (*saver)());
 // The emergency file for a window's text: beside `file_name` as
 // "<file_name>.SAV" ("SKRIBAN<n>.SAV" in the current directory for a window
 // without a name, n = 1..9, 0), with a number added until the name is not an
-// existing file, so that no file is ever written over.
+// existing file, so that no file is ever written over.  Blanks in the name
+// (not in the directories) become '_'.
 std::string terminal_emergency_name(const std::string& file_name, int window);
 
 // Runs the save now; returns the number of windows written.  Called by the

@@ -507,6 +507,10 @@ size_t parse_sequence(TermDecoder& d, const std::string& s, size_t i, Key& k, in
     if (f == 'Z') { k.name = K_TAB; k.mods = mods | M_SHIFT; return used; }
     int name = letter_key(f);
     if (name != K_NONE) { k.name = name; k.mods = mods; return used; }
+    if (f == 'G' && p.count == 0) {  // the Linux console's keypad 5
+        k.name = K_BEGIN;
+        return used;
+    }
     switch (f) {  // rxvt SHIFT-cursor
     case 'a': k.name = K_UP; k.mods = M_SHIFT; break;
     case 'b': k.name = K_DOWN; k.mods = M_SHIFT; break;

@@ -13,6 +13,7 @@
 #include "shell/errors.h"
 #include "shell/globals.h"
 #include "shell/messages.h"
+#include "shell/seams.h"
 
 ScreenAttr message_line_attribute = 0x07;
 ScreenAttr menu_line_attribute = 0x07;
@@ -57,6 +58,7 @@ void status_invert_field(int16_t col, int16_t n) {
 // The blinking wait: on for 540 ms, off for 70 ms (7.7 : 1), in slices so
 // that a key is noticed at once.
 enum { BLINK_SLICE_MS = 10, BLINK_ON_SLICES = 54, BLINK_OFF_SLICES = 7 };
+enum { BLINK_CYCLES_WITHOUT_FRONT_END = 1000 };
 
 bool idle_until_key(int slices) {
     for (int i = 0; i < slices; ++i) {
@@ -148,7 +150,10 @@ void show_second_message(const char* russian, const char* english) {
 
 KeyCode blink_message_until_key(const char* text) {
     flush_input();
-    while (key_buffer_empty()) {
+    // Without a front-end (a test harness) no key may ever come: the wait
+    // then ends after a while and get_key says what it has.
+    int cycles_left = pc_front_end() ? -1 : BLINK_CYCLES_WITHOUT_FRONT_END;
+    while (key_buffer_empty() && cycles_left-- != 0) {
         show_message_line(text);
         bool key = idle_until_key(BLINK_ON_SLICES);
         show_message_line(nullptr);
@@ -161,9 +166,10 @@ KeyCode blink_message_until_key(const char* text) {
 KeyCode message_wait_key(const char* russian, const char* english) {
     show_menu_line(pick_message(CP866("Нажмите любую клавишу для продолжения"), "Press any key"));
     KeyCode key = blink_message_until_key(pick_message(russian, english));
-    // rows 0 and 1 as the menu hint leaves them: empty
+    // rows 0 and 1 cleared, then the menu hint puts back what belongs there
     show_message_line(nullptr);
     show_menu_line(nullptr);
+    shell_show_menu_hint();
     return key;
 }
 
@@ -298,9 +304,6 @@ void prompt_window_close() {
     pen.saved_left = s.saved_left;
     pen.saved_bottom = s.saved_bottom;
     pen.saved_right = s.saved_right;
-    // rows 0 and 1 as the menu hint leaves them: empty
-    show_message_line(nullptr);
-    show_menu_line(nullptr);
 }
 
 void status_reset() {

@@ -1,34 +1,28 @@
 #include "shell/seams.h"
 
-#include <climits>
-#include <cstdlib>
-
+#include "menus/menu_hint.h"
+#include "menus/menus.h"
 #include "platform/pc.h"
 #include "printing/driver.h"
+#include "shell/help.h"
+#include "filer/expand_file.h"
+#include "shell/help.h"
 
-// Stand-ins until the parts behind them are in the program.
+// The parts that are in the program are called; the rest are stand-ins
+// until they come (the printer driver file, the margins from the printing
+// width, the dictionaries).
 
-void shell_help_view() {}
+void shell_help_view() { help_view(); }
 
-KeyCode shell_run_main_menu() { return 0; }
+KeyCode shell_run_main_menu() { return run_main_menu(); }
 
-void shell_window_setup_dialog() {}
+void shell_window_setup_dialog() { window_setup_dialog(); }
 
-void shell_show_menu_hint() {}
+void shell_show_menu_hint() { show_menu_hint(); }
 
 std::string shell_expand_file_name(const char* name) {
     if (!name || !*name) return name ? name : "";
-    if (char* real = realpath(name, nullptr)) {
-        std::string s = real;
-        std::free(real);
-        return s;
-    }
-    // A file that does not exist yet: the current directory in front.
-    if (name[0] == '/') return name;
-    std::string cwd = dos_get_cwd();
-    if (cwd.empty()) return name;
-    if (cwd.back() != '/') cwd += '/';
-    return cwd + name;
+    return expand_file_name(name);
 }
 
 int shell_printer_driver_load(const char*) {

@@ -27,44 +27,84 @@ std::vector<ArenaSpan> arena_order;
 
 inline uint8_t* base_of(uint16_t a) { return arena_table[a - 1]; }
 
-// The free-block index of each arena (parallel to arena_table): one bit per
-// 8-byte unit, set at the unit of every free block's size word.  Size words
-// sit at offsets 6 modulo 8, so offset / 8 numbers them.
-struct FreeIndex { uint64_t bits[ARENA_LIMIT / 8 / 64]; };
+// The free-block index of each arena (parallel to arena_table): bitmaps
+// with one bit per 8-byte unit, set at the unit of a free block's size word
+// (size words sit at offsets 6 modulo 8, so offset / 8 numbers them).
+// MAP_FREE marks every free block; map k + 1 the free blocks whose size
+// word and data take at least group_floor[k] bytes; MAP_RUN at least every
+// free block followed by another free block (it may mark more).  A search
+// for r bytes only needs to stop at blocks of its size group and at the
+// starts of runs it could merge: every other free block is too small and
+// has nothing to merge with.
+constexpr uint32_t INDEX_WORDS = ARENA_LIMIT / 8 / 64;
+constexpr uint32_t SIZE_GROUPS = 7;
+constexpr uint32_t group_floor[SIZE_GROUPS] = {32, 64, 128, 256, 512, 1024, 4096};
+enum { MAP_FREE = 0, MAP_RUN = SIZE_GROUPS + 1, MAP_COUNT };
+struct FreeIndex { uint64_t bits[MAP_COUNT][INDEX_WORDS]; };
 std::vector<FreeIndex> free_index;
 
-inline void free_set(uint16_t a, uint32_t off) {
-    free_index[a - 1].bits[(off >> 3) >> 6] |= uint64_t(1) << ((off >> 3) & 63);
+inline void map_set(uint16_t a, int m, uint32_t off) {
+    free_index[a - 1].bits[m][(off >> 3) >> 6] |= uint64_t(1) << ((off >> 3) & 63);
 }
-inline void free_clear(uint16_t a, uint32_t off) {
-    free_index[a - 1].bits[(off >> 3) >> 6] &= ~(uint64_t(1) << ((off >> 3) & 63));
+inline void map_clear(uint16_t a, int m, uint32_t off) {
+    free_index[a - 1].bits[m][(off >> 3) >> 6] &= ~(uint64_t(1) << ((off >> 3) & 63));
 }
-inline bool free_test(uint16_t a, uint32_t off) {
-    return (free_index[a - 1].bits[(off >> 3) >> 6] >> ((off >> 3) & 63)) & 1;
+inline bool map_test(uint16_t a, int m, uint32_t off) {
+    return (free_index[a - 1].bits[m][(off >> 3) >> 6] >> ((off >> 3) & 63)) & 1;
+}
+inline bool free_test(uint16_t a, uint32_t off) { return map_test(a, MAP_FREE, off); }
+
+// A free block of f data bytes at off.
+void free_mark(uint16_t a, uint32_t off, uint32_t f) {
+    map_set(a, MAP_FREE, off);
+    for (uint32_t k = 0; k < SIZE_GROUPS; ++k) {
+        if (f + 2 >= group_floor[k]) map_set(a, int(k + 1), off);
+        else map_clear(a, int(k + 1), off);
+    }
+}
+// The block at off is no longer a free block of its own.
+void free_unmark(uint16_t a, uint32_t off) {
+    for (int m = 0; m < MAP_COUNT; ++m) map_clear(a, m, off);
 }
 
-// The first free block at or after off (0 when none up to the end mark).
-uint32_t free_next(uint16_t a, uint32_t off) {
-    const uint64_t* bits = free_index[a - 1].bits;
+// The map a search for r data bytes stops at (besides MAP_RUN).
+int size_map(uint32_t r) {
+    int m = MAP_FREE;
+    for (uint32_t k = 0; k < SIZE_GROUPS; ++k)
+        if (group_floor[k] <= r + 2) m = int(k + 1);
+    return m;
+}
+
+// The first block at or after off marked in map m1 or m2 (0 when none).
+uint32_t map_next(uint16_t a, int m1, int m2, uint32_t off) {
+    const uint64_t* x = free_index[a - 1].bits[m1];
+    const uint64_t* y = free_index[a - 1].bits[m2];
     uint32_t unit = off >> 3;
     uint32_t w = unit >> 6;
-    constexpr uint32_t words = ARENA_LIMIT / 8 / 64;
-    if (w >= words) return 0;
-    uint64_t m = bits[w] & (~uint64_t(0) << (unit & 63));
+    if (w >= INDEX_WORDS) return 0;
+    uint64_t m = (x[w] | y[w]) & (~uint64_t(0) << (unit & 63));
     while (!m) {
-        if (++w >= words) return 0;
-        m = bits[w];
+        if (++w >= INDEX_WORDS) return 0;
+        m = x[w] | y[w];
     }
     return ((w << 6) + static_cast<uint32_t>(__builtin_ctzll(m))) * 8 + 6;
 }
 
-// The last free block of the arena (0 when it has none).
-uint32_t free_last(uint16_t a) {
-    const uint64_t* bits = free_index[a - 1].bits;
-    for (uint32_t w = ARENA_LIMIT / 8 / 64; w-- > 0;)
-        if (bits[w]) return ((w << 6) + 63 - static_cast<uint32_t>(__builtin_clzll(bits[w]))) * 8 + 6;
-    return 0;
+// The last free block before off (0 when none).
+uint32_t free_before(uint16_t a, uint32_t off) {
+    const uint64_t* bits = free_index[a - 1].bits[MAP_FREE];
+    uint32_t unit = off >> 3;
+    uint32_t w = unit >> 6;
+    uint64_t m = (unit & 63) ? bits[w] & ((uint64_t(1) << (unit & 63)) - 1) : 0;
+    for (;;) {
+        if (m) return ((w << 6) + 63 - static_cast<uint32_t>(__builtin_clzll(m))) * 8 + 6;
+        if (w == 0) return 0;
+        m = bits[--w];
+    }
 }
+
+// The last free block of the arena (0 when it has none).
+uint32_t free_last(uint16_t a) { return free_before(a, ARENA_LIMIT - 2); }
 
 inline uint16_t word_at(uint8_t* base, uint32_t off) {
     uint16_t w;
@@ -74,6 +114,18 @@ inline uint16_t word_at(uint8_t* base, uint32_t off) {
 inline void word_set(uint8_t* base, uint32_t off, uint32_t v) {
     uint16_t w = static_cast<uint16_t>(v);
     std::memcpy(base + off, &w, 2);
+}
+
+// Marks the free block before off as the start of a run when it lies
+// right before off (off itself being free).
+void run_note_before(uint16_t a, uint8_t* base, uint32_t off) {
+    uint32_t p = free_before(a, off);
+    if (p && p + 2 + (word_at(base, p) - 1u) == off) map_set(a, MAP_RUN, p);
+}
+// Marks or clears the run start at the free block off of f data bytes.
+void run_note_at(uint16_t a, uint8_t* base, uint32_t off, uint32_t f) {
+    if (word_at(base, off + 2 + f) & 1) map_set(a, MAP_RUN, off);
+    else map_clear(a, MAP_RUN, off);
 }
 
 inline uint32_t arena_end(uint8_t* base) {
@@ -112,7 +164,7 @@ bool arena_new(uint32_t n) {
     arena_table.push_back(base);
     free_index.push_back(FreeIndex{});
     uint16_t number = static_cast<uint16_t>(arena_table.size());
-    free_set(number, HEAP_FIRST_BLOCK);
+    free_mark(number, HEAP_FIRST_BLOCK, size);
     ArenaSpan span{base, number};
     arena_order.insert(std::upper_bound(arena_order.begin(), arena_order.end(), span,
                                         [](const ArenaSpan& x, const ArenaSpan& y) {
@@ -149,7 +201,8 @@ bool arena_grow_last(uint32_t needed) {
             word_set(base, new_end - 2, HEAP_END_MARK);
             word_set(base, OFF_END, new_end & 0xFFFF);
             word_set(base, old_end - 2, new_end - old_end - 1);
-            free_set(last_arena, old_end - 2);
+            free_mark(last_arena, old_end - 2, new_end - old_end - 2);
+            run_note_before(last_arena, base, old_end - 2);
             return true;
         }
         step /= 2;
@@ -168,8 +221,9 @@ void* heap_search(uint32_t r) {
     uint32_t off = word_at(base, OFF_ROVER);
     int pass = 2;
     bool grown = false;
+    const int stop_map = size_map(r);
     for (;;) {
-        uint32_t found = free_next(a, off);
+        uint32_t found = map_next(a, stop_map, MAP_RUN, off);
         if (!found) {                               // at the end mark
             uint16_t next = word_at(base, OFF_NEXT);
             if (next) {
@@ -211,21 +265,24 @@ void* heap_search(uint32_t r) {
             uint32_t after = off + 2 + f;
             uint16_t nw = word_at(base, after);
             if (!(nw & 1)) break;                   // in use, or the end mark
-            free_clear(a, after);
+            free_unmark(a, after);
             f += (nw - 1u) + 2;
             word_set(base, off, f + 1);
         }
         if (f >= r) {
-            free_clear(a, off);
+            free_unmark(a, off);
             word_set(base, off, r);
             if (f != r) {
                 word_set(base, off + 2 + r, f - r - 1);
-                free_set(a, off + 2 + r);
+                free_mark(a, off + 2 + r, f - r - 2);
+                run_note_at(a, base, off + 2 + r, f - r - 2);
             }
             current_arena = a;
             word_set(base, OFF_ROVER, off + 2 + r);
             return base + off + 2;
         }
+        free_mark(a, off, f);
+        map_clear(a, MAP_RUN, off);                 // followed by a block in use now
         off += 2 + f;
     }
 }
@@ -263,7 +320,9 @@ void mem_release(void* p) {
     uint16_t w = word_at(base, off - 2);
     if (w & 1) return;                              // already free
     word_set(base, off - 2, w | 1u);
-    free_set(a, off - 2);
+    free_mark(a, off - 2, w);
+    run_note_at(a, base, off - 2, w);
+    run_note_before(a, base, off - 2);
     current_arena = a;
     word_set(base, OFF_ROVER, HEAP_FIRST_BLOCK);
 }
@@ -354,11 +413,18 @@ bool heap_check(const char** why) {
             uint32_t size = (w & 1) ? w - 1u : w;
             if (size % 8 != 6) return fail("block size not 6 modulo 8");
             if (free_test(a, off) != bool(w & 1)) return fail("free-block index disagrees");
+            for (uint32_t k = 0; k < SIZE_GROUPS; ++k)
+                if (map_test(a, int(k + 1), off) != ((w & 1) && size + 2 >= group_floor[k]))
+                    return fail("size group index disagrees");
+            if (map_test(a, MAP_RUN, off) && !(w & 1)) return fail("run index marks a block in use");
+            if ((w & 1) && (word_at(base, off + 2 + size) & 1) && !map_test(a, MAP_RUN, off))
+                return fail("run index misses a run");
             off += 2 + size;
         }
         if (!rover_found) return fail("rover is not on a size word");
         for (uint32_t u = off + 8; u < ARENA_LIMIT; u += 8)
-            if (free_test(a, u)) return fail("free-block index marks a block past the end");
+            for (int m = 0; m < MAP_COUNT; ++m)
+                if (map_test(a, m, u)) return fail("free-block index marks a block past the end");
         tail = a;
         a = word_at(base, OFF_NEXT);
     }

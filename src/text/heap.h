@@ -16,7 +16,10 @@
 // placed in a block); the largest block is HEAP_MAX_BLOCK bytes.
 //
 // Arenas are numbered from 1 in the order they were obtained; the number is
-// what the chain links hold.
+// what the chain links hold.  Beside the arenas the allocator keeps an index
+// of their free blocks by size group, so that a search jumps straight to the
+// blocks it could take or merge; it finds what a walk over every size word
+// would find.
 #pragma once
 #include <cstdint>
 

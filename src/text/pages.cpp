@@ -90,7 +90,17 @@ void text_paginate(TextBuffer* t, const char* header) {
                 if (c == '+') {
                     used += 0.5 - step;
                 } else if (c == '-' || c == '=') {
+                    // The next line of the text proper: an old soft
+                    // delimiter there is about to go.
                     const LineNode* next = t->cur_line->next;
+                    if (next && next->text[0] == FORM_FEED) {
+                        next = next->next;
+                        if (next && number_line(next->text)) {
+                            next = next->next;
+                            if (next && header[0] != 0 && header_line(next->text, header))
+                                next = next->next;
+                        }
+                    }
                     const unsigned char* n =
                         next ? reinterpret_cast<const unsigned char*>(next->text) : nullptr;
                     if (n && n[0] == STORED_ESCAPE && n[1] != '+') used += 0.5 - step;
@@ -116,8 +126,10 @@ void text_paginate(TextBuffer* t, const char* header) {
             }
         }
         // A line that starts a page is passed even when it fills it alone,
-        // so that a tiny page height cannot stop the walk.
-        if (used >= height && !page_fresh) {
+        // so that a tiny page height cannot stop the walk.  A hard break
+        // always makes its page, also when a command after it raises the
+        // page height.
+        if (hard || (used >= height && !page_fresh)) {
             used = 0.0;
             ++page;
             line_insert_stored(t, 0, hard ? ".\f" : "\f");

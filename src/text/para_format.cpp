@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "printing/units.h"
 #include "shell/errors.h"
@@ -77,12 +78,50 @@ bool source_in_block(const TextBuffer* t) {
     return t->block_mode != 0 && t->block_offset <= 0 && t->cur_line != nullptr;
 }
 
-// The consumed source line is deleted; reading goes on at the next one.
+// Consumed source lines are deleted in batches: each is passed where it is
+// until a batch is full or the run ends, so that the heap is not searched
+// from the start of an arena again after every line.  The text ends the run
+// as if each had been deleted at once.
+constexpr size_t CONSUMED_BATCH = 32;
+std::vector<LineNode*> consumed;   // passed and not yet deleted, in text order
+int32_t region_lines = 0;          // lines passed since the last batch: consumed and new
+
+void consumed_flush(TextBuffer* t) {
+    if (consumed.empty()) {
+        region_lines = 0;
+        return;
+    }
+    LineNode* resume = t->cur_line;
+    text_move(t, -region_lines);
+    size_t k = 0;
+    while (k < consumed.size()) {
+        if (t->cur_line == consumed[k]) {
+            lines_cut(t, 1, nullptr);
+            ++k;
+        } else {
+            text_next(t);
+        }
+    }
+    while (t->cur_line != resume && text_next(t)) {
+    }
+    consumed.clear();
+    region_lines = 0;
+}
+
+// The source line has been read to its end; reading goes on at the next one.
 void source_line_consumed(TextBuffer* t) {
-    lines_cut(t, 1, nullptr);
+    consumed.push_back(t->cur_line);
+    text_next(t);
+    ++region_lines;
     run.offset = 0;
     run.font = 0;
     run.underline = 0;
+    if (consumed.size() >= CONSUMED_BATCH) consumed_flush(t);
+}
+
+// The number the current line has once the consumed lines are gone.
+int32_t line_number_now(const TextBuffer* t) {
+    return t->line_no - int32_t(consumed.size());
 }
 
 // Appends one character of the word being read; false when the line image
@@ -132,7 +171,10 @@ int word_read(int w) {
         if (b == STORED_ESCAPE) {
             uint8_t c = s[run.offset + 1];
             if (c == 0) {
-                ++run.offset;               // ends the line
+                // A no-break space ending the line, as the line decoder reads it.
+                if (!word_append(w + len, STORED_ESCAPE)) return len;
+                ++len;
+                ++run.offset;
             } else if (c == '.') {
                 run.underline = 0;
                 run.offset += 2;
@@ -215,7 +257,7 @@ int line_justify(int e) {
         }
     }
     // Then round by round, from alternating sides line by line.
-    bool left_to_right = (run.t->line_no & 1) != 0;
+    bool left_to_right = (line_number_now(run.t) & 1) != 0;
     for (int k = 0; n > 0 && k < 80; ++k) {
         for (int m = skip; m < gaps && n > 0; ++m) {
             int j = left_to_right ? m : gaps - 1 - (m - skip);
@@ -258,6 +300,7 @@ void line_output(int e) {
     else
         line_insert(run.t, run.start, run.chars + run.start, run.attrs + run.start);
     text_next(run.t);
+    ++region_lines;
     ++run.lines;
     run.first = false;
 }
@@ -374,14 +417,22 @@ int32_t para_format(TextBuffer* t, int16_t first, int16_t other) {
     int a = std::clamp<int>(first, 0, 255);
     int b = std::clamp<int>(other, 0, 255);
     line_begin(a);
-    for (;;) {
-        int len = word_read(run.w);
-        if (len == 0) break;
-        run.w += len;
-        run.pos += run.word_width;
-        line_settle(b);
+    consumed.clear();
+    region_lines = 0;
+    try {
+        for (;;) {
+            int len = word_read(run.w);
+            if (len == 0) break;
+            run.w += len;
+            run.pos += run.word_width;
+            line_settle(b);
+        }
+        if (run.w > run.start) line_output(run.w);
+    } catch (...) {
+        consumed_flush(t);   // the lines read so far are gone, as always
+        throw;
     }
-    if (run.w > run.start) line_output(run.w);
+    consumed_flush(t);
     t->block_mode = 0;
     return run.lines;
 }

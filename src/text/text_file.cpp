@@ -91,6 +91,11 @@ static bool is_escape_code(int d) {
     return (d >= '0' && d <= '7') || d == '_' || d == '.';
 }
 
+// Bytes that stand for themselves: no line end, no escape, no tab, no NUL.
+static inline bool plain_byte(unsigned char c) {
+    return c > '\r' ? c != 0xFF : (c != 0 && c != '\n' && c != '\r' && c != '\t');
+}
+
 static bool ruler_stop(int column) {
     size_t n = std::strlen(tab_ruler);
     return column >= 0 && (size_t)column < n && tab_ruler[column] == '!';
@@ -118,6 +123,26 @@ static bool reader_line(std::string& out) {
     uint8_t tail_font = font, tail_underline = underline;
     bool took_char = false;
     for (;;) {
+        // A run of plain characters straight from the file buffer.
+        if (reader.back_count == 0 && file_pos < file_count && columns < LINE_MAX_CHARS) {
+            const unsigned char* p = file_buffer + file_pos;
+            size_t limit = (size_t)(file_count - file_pos);
+            size_t room = (size_t)(LINE_MAX_CHARS - columns);
+            if (room < limit) limit = room;
+            if (out.size() + limit > RAW_LINE_BYTES) limit = RAW_LINE_BYTES - out.size();
+            size_t k = 0;
+            while (k < limit && plain_byte(p[k])) k++;
+            if (k) {
+                out.append((const char*)p, k);
+                file_pos += (long)k;
+                columns += (int)k;
+                any = took_char = true;
+                tail = out.size();
+                tail_font = font;
+                tail_underline = underline;
+                continue;
+            }
+        }
         int c = reader_byte();
         if (c < 0) return any;
         if (c == 0 || c == '\n') continue;
@@ -391,6 +416,7 @@ int text_save(TextBuffer* text, const char* path) {
     // The saved file keeps the permission bits of the file it replaces.
     int mode = file_mode(names.target);
     if (mode >= 0) chmod(names.temporary.c_str(), (mode_t)mode);
+    dos_sync_directory_of(names.temporary.c_str());
     bool replaced_ok = true;
     if (dos_file_exists(names.target.c_str())) {
         // A rename never replaces a file: the old backup goes first.  From

@@ -1,0 +1,241 @@
+// The Text menu (save, load, erase, write to, configuration, macro, print),
+// the command interpreter and the end of the program.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "editor/edit_loop.h"
+#include "editor/prompt.h"
+#include "menus/menu_engine.h"
+#include "menus/menus.h"
+#include "platform/cp866.h"
+#include "platform/pc.h"
+#include "screen/adapter.h"
+#include "screen/status.h"
+#include "screen/window.h"
+#include "shell/globals.h"
+#include "shell/messages.h"
+#include "shell/seams.h"
+#include "shell/windows.h"
+#include "text/text_file.h"
+#include "text/text_store.h"
+
+char file_pattern[4096] = "*.*";
+
+namespace {
+
+int16_t text_remembered = 0;
+
+enum { TEXT_SAVE, TEXT_LOAD, TEXT_ERASE, TEXT_WRITE_TO, TEXT_CONFIGURATION, TEXT_MACRO, TEXT_PRINT,
+       TEXT_MENU_COUNT };
+
+const MenuItem* text_table() {
+    static const MenuItem table[TEXT_MENU_COUNT] = {
+        {CP866("Сохранить "), "Save ", CP866("Сохранение текста из текущего окна в файле на диске"),
+         "Save window text into the file on the disk"},
+        {CP866("Загрузить "), "Load ", CP866("Загрузка текста из файла на диске в текущее окно"),
+         "Load text from disk file into current window"},
+        {CP866("Очистить "), "Erase ", CP866("Уничтожение текста в текущем окне"),
+         "Erasure of text in current window"},
+        {CP866("Переписать "), "WriteTo ", CP866("Запись текста в новый файл"), "Write text into the new file"},
+        {CP866("Конфигурация "), "Configuration ",
+         CP866("Установка и сохранение конфигурации: окна, табуляции, режимы"),
+         "Setting editor configuration: windows, tab stops, modes"},
+        {CP866("Макро "), "Macro ", CP866("Определение макрокоманды"), "Definition of macrokey"},
+        {CP866("Печать "), "Print ", CP866("Печать текста текущего окна"), "Print current window edited "},
+    };
+    return table;
+}
+
+const char* write_prompt_ru() { return CP866("Введите имя файла, в который будет записываться текст из окна"); }
+const char* const write_prompt_en = "Enter file name for text writing";
+
+// Keeps latin_layout as it was, also when an error unwinds.
+struct LayoutKeeper {
+    int16_t saved = latin_layout;
+    ~LayoutKeeper() { latin_layout = saved; }
+};
+
+void set_file_name(WindowSlot& w, const std::string& name) {
+    std::snprintf(w.file_name, FILE_NAME_SIZE, "%s", name.c_str());
+}
+
+// Saves the window's text under its name; 1 when written.
+int save_window(WindowSlot& w) {
+    if (!text_save(w.text, w.file_name)) return 0;
+    w.modified = 0;
+    return 1;
+}
+
+bool file_is_read_write(const char* name) {
+    if (!dos_file_exists(name)) return false;
+    int h = dos_open(name, DOS_READWRITE);
+    if (h < 0) return false;
+    dos_close(h);
+    return true;
+}
+
+void write_to(WindowSlot& w) {
+    if (!prompt_file_name(write_prompt_ru(), write_prompt_en, w.file_name)) return;
+    if (!w.file_name[0]) return;   // no name, nothing to write
+    if (file_is_read_write(w.file_name)) {
+        for (;;) {
+            KeyCode k = message_wait_key(
+                CP866("Такой файл уже есть. ВВОД-записать поверх его, ESC-не делать запись"),
+                "Such file already exist. ENTER-write into it, ESC-do not write");
+            if (k == KEY_ESC) return;   // the new name stays the window's name
+            if (k == KEY_ENTER) break;
+        }
+    }
+    set_file_name(w, shell_expand_file_name(w.file_name));
+    save_window(w);
+}
+
+void erase_window(WindowSlot& w) {
+    text_clear(w.text);
+    w.modified = 0;
+    w.file_name[0] = 0;
+    window_frame_draw();
+    text_window_draw(w.text);
+}
+
+bool has_wildcards(const char* s) { return std::strpbrk(s, "*?") != nullptr; }
+
+// The name to load for an answer of the Load prompt: a name without
+// wildcards comes back as a full path; a pattern needs the file chooser.
+std::string choose_file_for_load(const char* answer) {
+    if (has_wildcards(answer)) {
+        message_wait_key(CP866("Выбор файла по шаблону отсутствует в этой версии. Задайте имя файла"),
+                         "File choice by pattern is not available in this version. Enter file name");
+        return "";
+    }
+    return shell_expand_file_name(answer);
+}
+
+void load_into(WindowSlot& w) {
+    if (w.modified) {
+        message_wait_key(CP866("Текст не был сохранен. Считывание возможно после очистки или сохранения окна"),
+                         "Text was not saved. Reading will possible after clearing or saving window");
+        return;
+    }
+    LayoutKeeper keep;
+    latin_layout = 1;   // Latin letters for typing a file name
+    erase_window(w);
+    char buffer[sizeof file_pattern];
+    std::snprintf(buffer, sizeof buffer, "%s", file_pattern);
+    if (!prompt_line(CP866("Задайте имя или шаблон имен файлов"), "Enter file name", buffer)) return;
+    // blanks around the answer are no part of the name
+    char* p = buffer;
+    while (*p == ' ') ++p;
+    size_t n = std::strlen(p);
+    while (n > 0 && p[n - 1] == ' ') p[--n] = 0;
+    if (!*p) return;
+    std::snprintf(file_pattern, sizeof file_pattern, "%s", p);
+    std::string name = choose_file_for_load(file_pattern);
+    if (name.empty()) return;
+    set_file_name(w, name);
+    text_load(w.text, w.file_name);
+    w.modified = 0;
+}
+
+void print_command() {
+    message_wait_key(CP866("Печать отсутствует в этой версии программы"),
+                     "Printing is not available in this version");
+}
+
+}  // namespace
+
+void text_menu() {
+    for (;;) {
+        WindowSlot& w = window_slots[current_window];
+        if (text_remembered == TEXT_SAVE || text_remembered == TEXT_LOAD)
+            text_remembered = w.modified ? TEXT_SAVE : TEXT_LOAD;
+        int16_t i = run_menu(text_table(), TEXT_MENU_COUNT, text_remembered);
+        if (i < 0) {
+            text_remembered = 0;
+            return;
+        }
+        text_remembered = i;
+        switch (i) {
+        case TEXT_SAVE:
+            if (!w.modified) {
+                message_wait_key(CP866("Текст не изменялся. Сохранение не требуется"),
+                                 "Text was not changed. Saving is not required");
+            } else if (w.file_name[0]) {
+                save_window(w);
+            } else {
+                write_to(w);
+            }
+            break;
+        case TEXT_WRITE_TO:
+            write_to(w);
+            break;
+        case TEXT_ERASE:
+            erase_window(w);
+            text_remembered = TEXT_LOAD;
+            break;
+        case TEXT_LOAD:
+            load_into(w);
+            return;
+        case TEXT_CONFIGURATION:
+            configuration_menu();
+            return;
+        case TEXT_MACRO:
+            macro_definition();
+            return;
+        case TEXT_PRINT:
+            print_command();
+            return;
+        default:
+            return;
+        }
+    }
+}
+
+void command_shell() {
+    int16_t was_graphics = graphics_mode;
+    if (graphics_mode) screen_toggle_graphics();
+    define_window(nullptr, 0, 0, 0, 25, 80, 0x07, 0, 0, 24, 79, 0, 0, 24, 79);
+    draw_window();
+    window_write_text(0, 0, pick_message(CP866("Для возврата в СКРИБАН используйте команду EXIT"),
+                                         "Type EXIT to return to SKRIBAN"));
+    if (FrontEnd* fe = pc_front_end()) fe->present();
+    // The interpreter is started directly (no command line is built), so no
+    // part of its name is ever read as a command.
+    const char* program = dos_getenv("COMSPEC");
+    if (!program || !*program) program = dos_getenv("SHELL");
+    if (!program || !*program) program = "/bin/sh";
+    const char* argv[] = {program, nullptr};
+    dos_exec(program, argv);   // its result is not examined
+    if (was_graphics && !graphics_mode) screen_toggle_graphics();
+    redraw_all_windows();
+}
+
+void exit_command() {
+    for (int n = 0; n < WINDOW_COUNT; ++n) {
+        WindowSlot& w = window_slots[n];
+        if (!w.modified) continue;
+        current_window = (uint8_t)n;
+        next_window = (uint8_t)n;
+        window_frame_draw();
+        text_window_draw(w.text);
+        KeyCode k = message_wait_key(
+            CP866("В окне несохраненный текст. ENTER-сохранить, ESC-не сохранять, ПРОБЕЛ-не выходить"),
+            "Unsaved text in this window. ENTER-save it, ESC-do not save, SPACE-do not exit");
+        if (k == KEY_ENTER) {
+            if (!w.file_name[0]) {
+                if (!prompt_file_name(write_prompt_ru(), write_prompt_en, w.file_name)) return;
+                if (!w.file_name[0]) return;   // no name: the text stays to be saved
+                set_file_name(w, shell_expand_file_name(w.file_name));
+            }
+            if (!save_window(w)) return;
+        } else if (k == KEY_ESC) {
+            continue;   // the text is given up
+        } else {
+            return;     // editing goes on in this window
+        }
+    }
+    if (graphics_mode) screen_toggle_graphics();
+    if (graphics_mode) screen_toggle_graphics();
+    dos_exit(0);
+}

@@ -1,0 +1,135 @@
+// Blocks and the Pocket, search and replace, and the font commands on a
+// marked block, as the editor's keys run them.
+#include "editor_fixture.h"
+
+#include <cstring>
+
+#include "text/blocks.h"
+#include "text/search.h"
+
+namespace {
+
+class EditorBlocks : public EditorFixture {
+protected:
+    void SetUp() override {
+        EditorFixture::SetUp();
+        text_clear(&pocket);
+        search_pattern[0] = replacement[0] = 0;
+    }
+    void TearDown() override {
+        text_clear(&pocket);
+        search_pattern[0] = replacement[0] = 0;
+        EditorFixture::TearDown();
+    }
+};
+
+TEST_F(EditorBlocks, CutAndPasteLines) {
+    lines({"a", "b", "c", "d"});
+    text_goto(&t, 1);
+    t.row = 1;
+    run("{F3}{F3}{CTRL-F3}");
+    EXPECT_EQ(t.line_count, 2);
+    EXPECT_EQ(line(0), "a");
+    EXPECT_EQ(line(1), "d");
+    EXPECT_EQ(t.block_mode, 0);
+    EXPECT_EQ(pocket.line_count, 2);
+    EXPECT_EQ(row(1), "d");
+    run("{DOWN}{CTRL-F4}");
+    EXPECT_EQ(t.line_count, 4);
+    EXPECT_EQ(line(2), "b");
+    EXPECT_EQ(line(3), "c");
+    EXPECT_EQ(t.block_mode, 1);   // the pasted lines are marked
+    EXPECT_EQ(row(2), "b");
+    EXPECT_TRUE(inverted(2, 0));
+    EXPECT_TRUE(edit_text_changed());
+}
+
+TEST_F(EditorBlocks, PasteRectangleAtTheCursorColumn) {
+    lines({"xy"});
+    line_insert_stored(&pocket, 0, "12");
+    run("{F3}{F4}");
+    lines({"abcd", "efgh"});
+    t.column = 2;
+    run("{SHIFT-F4}");
+    EXPECT_EQ(line(0), "ab12cd");
+    EXPECT_EQ(t.block_mode, 2);
+}
+
+TEST_F(EditorBlocks, EmptyPocketPastesNothing) {
+    lines({"a"});
+    run("{CTRL-F4}{SHIFT-F4}");
+    EXPECT_EQ(t.line_count, 1);
+    EXPECT_FALSE(edit_text_changed());
+}
+
+TEST_F(EditorBlocks, FindMovesToTheMatchOrSaysSo) {
+    std::vector<std::string> v;
+    for (int i = 0; i < 30; ++i) v.push_back(i == 25 ? "here is the word" : "line");
+    lines(v);
+    std::strcpy(search_pattern, "word");
+    run("{CTRL-F1}");
+    EXPECT_EQ(t.line_no, 25);
+    EXPECT_EQ(t.column, 12);
+    EXPECT_EQ(t.row, 2);   // found beyond the window: shown on row 2
+    EXPECT_EQ(row(2), "here is the word");
+    run("{CTRL-F1}{ESC}");
+    EXPECT_EQ(t.line_no, 25);
+    EXPECT_EQ(t.column, 12);   // not found again: the column is back
+}
+
+TEST_F(EditorBlocks, ReplaceHereAndReplaceAll) {
+    lines({"cat cat", "dog cat", "cat"});
+    std::strcpy(search_pattern, "cat");
+    std::strcpy(replacement, "lion");
+    run("{CTRL-F2}");
+    EXPECT_EQ(line(0), "lion cat");
+    EXPECT_EQ(row(0), "lion cat");
+    t.column = 0;
+    run("{SHIFT-F2}");
+    EXPECT_EQ(line(0), "lion lion");
+    EXPECT_EQ(line(1), "dog lion");
+    EXPECT_EQ(line(2), "lion");
+    EXPECT_EQ(t.block_mode, 0);
+}
+
+TEST_F(EditorBlocks, ReplaceAllInsideALineBlockOnly) {
+    lines({"a", "a", "a", "a"});
+    std::strcpy(search_pattern, "a");
+    std::strcpy(replacement, "b");
+    text_goto(&t, 1);
+    t.row = 1;
+    run("{F3}{F3}{SHIFT-F2}");
+    EXPECT_EQ(line(0), "a");
+    EXPECT_EQ(line(1), "b");
+    EXPECT_EQ(line(2), "b");
+    EXPECT_EQ(line(3), "a");
+}
+
+TEST_F(EditorBlocks, ReplaceAllWithoutAMatchChangesNothing) {
+    lines({"abc"});
+    std::strcpy(search_pattern, "zzz");
+    std::strcpy(replacement, "y");
+    run("{SHIFT-F2}");
+    EXPECT_EQ(line(0), "abc");
+    EXPECT_FALSE(edit_text_changed());
+}
+
+TEST_F(EditorBlocks, FontCommandOnARectangleChangesOnlyItsCells) {
+    lines({"abcd", "efgh"});
+    t.column = 1;
+    run("{SHIFT-F3}{RIGHT}{DOWN}{ALT-F2}");
+    EXPECT_EQ(attrs_of(0), std::vector<uint8_t>({0, 8, 8, 0}));
+    EXPECT_EQ(attrs_of(1), std::vector<uint8_t>({0, 8, 8, 0}));
+    EXPECT_EQ(t.typing_attribute, 0);
+    run("{ALT-F3}");   // toggles per character
+    EXPECT_EQ(attrs_of(0), std::vector<uint8_t>({0, 9, 9, 0}));
+}
+
+TEST_F(EditorBlocks, FontCommandOnLinesTogglesPerCharacter) {
+    lines({"ab"});
+    line_replace_stored(&t, 0, "a\xFF" "1b");
+    run("{F3}{ALT-F3}");
+    EXPECT_EQ(attrs_of(0), std::vector<uint8_t>({1, 0}));
+}
+
+}  // namespace

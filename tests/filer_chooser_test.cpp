@@ -1,0 +1,396 @@
+// The file chooser on a scratch directory tree: the listing order, where
+// the cursor lands when walking into and out of directories, what ESC and
+// PLUS leave current, and the full names handed back.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fcntl.h>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "filer/chooser.h"
+#include "filer/expand_file.h"
+#include "keyboard/keyboard.h"
+#include "keyboard/macros.h"
+#include "platform/cp866.h"
+#include "platform/key_script.h"
+#include "platform/pc.h"
+#include "screen/adapter.h"
+#include "screen/status.h"
+#include "screen/window.h"
+#include "shell/globals.h"
+#include "text/heap.h"
+
+namespace {
+
+struct KeysUsedUp {};
+
+// Keys for the chooser; when they run out the run stops right there, with
+// the cursor cell still inverted on the screen.
+struct ChooserFrontEnd : FrontEnd {
+    std::deque<Keystroke> keys;
+    void present() override {}
+    bool key_ready() override { return !keys.empty(); }
+    Keystroke next_key() override {
+        if (keys.empty()) throw KeysUsedUp{};
+        Keystroke k = keys.front();
+        keys.pop_front();
+        return k;
+    }
+    void idle(int) override {}
+    bool real_time() const override { return false; }
+};
+
+std::string cwd() { return dos_get_cwd(); }
+
+class FilerChooser : public ::testing::Test {
+protected:
+    // The Load command's window: rows 8..17, columns 4..73.
+    static constexpr int ROW = 8, COL = 4, ROWS = 10, COLS = 5, COLOUR = 14;
+
+    ChooserFrontEnd fe;
+    std::string root, start;
+
+    void SetUp() override {
+        video_reset();
+        pc_set_machine_adapter(ADAPTER_EGA);
+        adapter_choice = -1;
+        message_language = 0;
+        own_keyboard_driver = 0;
+        latin_layout = 1;
+        screen_reset();
+        status_reset();
+        screen_init(0);
+        keyboard_reset();
+        macro_reset();
+        bios_key_reset();
+        keyboard_set_source(nullptr);
+        pc_set_front_end(&fe);
+        start = cwd();
+        char tmpl[] = "/tmp/skr_filer_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        ASSERT_EQ(dos_chdir(root.c_str()), 0);
+    }
+    void TearDown() override {
+        pc_set_front_end(nullptr);
+        dos_chdir(start.c_str());
+        std::string cmd = "chmod -R u+rwx '" + root + "' 2>/dev/null; rm -rf '" + root + "'";
+        if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << root;
+    }
+
+    void file(const std::string& name) {
+        int h = dos_create((root + "/" + name).c_str());
+        ASSERT_GE(h, 0) << name;
+        dos_close(h);
+    }
+    void dir(const std::string& name) { ASSERT_EQ(mkdir((root + "/" + name).c_str(), 0755), 0) << name; }
+
+    void keys(const std::string& script) {
+        std::vector<ScriptKey> list;
+        KeyScriptError error;
+        ASSERT_TRUE(key_script_parse(script, list, error)) << error.reason << " " << error.token;
+        uint8_t locks = 0;
+        for (const ScriptKey& k : list) {
+            Keystroke s;
+            if (key_script_deliver(k, locks, s)) fe.keys.push_back(s);
+        }
+    }
+
+    // choose_file in the Load command's window; "<running>" when the keys
+    // ran out before it ended.
+    std::string choose(const std::string& pattern, const std::string& script) {
+        keys(script);
+        try {
+            return choose_file(pattern.c_str(), ROW, COL, ROWS, COLS, COLOUR);
+        } catch (const KeysUsedUp&) {
+            return "<running>";
+        }
+    }
+
+    static std::string cell(int r, int c, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += char(video_cell_get(r, c + i).ch);
+        return s;
+    }
+    // The grid cell (row, column) as shown, trailing blanks dropped.
+    static std::string grid_cell(int r, int c) {
+        std::string s = utf8_from_cp866(cell(ROW + r, COL + c * 14, 12));
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    }
+    // The inverted 12 cells of the cursor, "" when none: (row, column, text).
+    struct CursorCell { int row = -1, col = -1; std::string text; };
+    static CursorCell cursor_cell() {
+        CursorCell cc;
+        for (int r = 0; r < ROWS; ++r)
+            for (int c = 0; c < COLS; ++c)
+                if (video_cell_get(ROW + r, COL + c * 14).attr == (COLOUR ^ SCREEN_ATTR_INVERT)) {
+                    cc.row = r;
+                    cc.col = c;
+                    cc.text = grid_cell(r, c);
+                    return cc;
+                }
+        return cc;
+    }
+
+    static std::vector<std::string> listing(const char* pattern) {
+        FileList l = file_list_build(pattern);
+        std::vector<std::string> names;
+        for (FileEntry* e = l.first; e; e = e->next) names.push_back(e->name);
+        int32_t n = l.count;
+        file_list_free(l);
+        EXPECT_EQ(n, int32_t(names.size()));
+        return names;
+    }
+};
+
+TEST_F(FilerChooser, ListingIsSortedByExtensionThenNameWithDirectoriesFirst) {
+    file("B.TXT");
+    file("A.TXT");
+    dir("DOCS");
+    file("readme");
+    file("notes.doc");
+    file("Zeta.txt");
+    file(".hidden.txt");
+    dir("pkg.d");
+    dir("Alpha");
+    file("x.tar.gz");
+    EXPECT_EQ(listing("*.TXT"), (std::vector<std::string>{"..", "Alpha", "DOCS", "A.TXT", "B.TXT", "Zeta.txt", "pkg.d"}));
+    // "*.*" takes names without an extension too; a name splits at its
+    // first dot ("x" with the extension "tar.gz").
+    EXPECT_EQ(listing("*.*"), (std::vector<std::string>{"..", "Alpha", "DOCS", "readme", "pkg.d", "notes.doc",
+                                                        "x.tar.gz", "A.TXT", "B.TXT", "Zeta.txt"}));
+    // Files that do not match are left out; directories never are.
+    EXPECT_EQ(listing("*.pas"), (std::vector<std::string>{"..", "Alpha", "DOCS", "pkg.d"}));
+}
+
+TEST_F(FilerChooser, TheGridShowsTheListingColumnByColumn) {
+    for (int i = 0; i < 12; ++i) file("f" + std::to_string(10 + i) + ".txt");
+    EXPECT_EQ(choose("*.txt", ""), "<running>");
+    // ".." is entry 0 in row 0; the tenth file is in row 0 of column 1.
+    EXPECT_EQ(grid_cell(0, 0), "..");
+    EXPECT_EQ(grid_cell(1, 0), "f10      txt");
+    EXPECT_EQ(grid_cell(9, 0), "f18      txt");
+    EXPECT_EQ(grid_cell(0, 1), "f19      txt");
+    EXPECT_EQ(grid_cell(2, 1), "f21      txt");
+    EXPECT_EQ(grid_cell(3, 1), "");
+    CursorCell cc = cursor_cell();
+    EXPECT_EQ(cc.row, 0);
+    EXPECT_EQ(cc.col, 0);
+    // The window has the pattern as its title and the chooser's two lines.
+    EXPECT_NE(utf8_from_cp866(cell(ROW - 1, 0, 80)).find("*.txt"), std::string::npos);
+    EXPECT_NE(utf8_from_cp866(cell(0, 0, 80)).find("Select file for loading"), std::string::npos);
+    EXPECT_NE(utf8_from_cp866(cell(1, 0, 80)).find("PLUS-fix dir"), std::string::npos);
+}
+
+TEST_F(FilerChooser, WalkingIntoAndOutOfADirectoryPlacesTheCursor) {
+    file("B.TXT");
+    file("A.TXT");
+    dir("DOCS");
+    file("DOCS/inner.txt");
+    // Into DOCS: the cursor is on "..".
+    EXPECT_EQ(choose("*.TXT", "{DOWN}{ENTER}"), "<running>");
+    EXPECT_EQ(cursor_cell().text, "..");
+    EXPECT_EQ(grid_cell(1, 0), "inner    txt");
+    EXPECT_EQ(cwd(), root) << "the start directory is current again";
+    // And back out through "..": the cursor is on DOCS.
+    EXPECT_EQ(choose("*.TXT", "{DOWN}{ENTER}{ENTER}"), "<running>");
+    EXPECT_EQ(cursor_cell().text, "DOCS");
+    EXPECT_EQ(grid_cell(2, 0), "A        TXT");
+}
+
+TEST_F(FilerChooser, WhatTheChooserHandsBackAndLeavesCurrent) {
+    file("B.TXT");
+    file("A.TXT");
+    dir("DOCS");
+    file("DOCS/inner.txt");
+    dir("DOCS/deeper");
+    struct Case { const char* pattern; const char* keys; std::string result; std::string current; };
+    const std::vector<Case> cases = {
+        // ENTER on a file: its full path; the start directory stays current.
+        {"*.TXT", "{DOWN}{DOWN}{ENTER}", root + "/A.TXT", root},
+        {"*.TXT", "{DOWN}{ENTER}{DOWN}{DOWN}{ENTER}", root + "/DOCS/inner.txt", root},
+        // ESC: nothing, also after walking into a directory.
+        {"*.TXT", "{ESC}", "", root},
+        {"*.TXT", "{DOWN}{ENTER}{ESC}", "", root},
+        // PLUS fixes the directory the chooser is in.
+        {"*.TXT", "{DOWN}{ENTER}{PLUS}{ESC}", "", root + "/DOCS"},
+        {"*.TXT", "{DOWN}{ENTER}{PLUS}{DOWN}{DOWN}{ENTER}", root + "/DOCS/inner.txt", root + "/DOCS"},
+        // A directory in the pattern is where the chooser starts.
+        {"DOCS/*.txt", "{DOWN}{DOWN}{ENTER}", root + "/DOCS/inner.txt", root},
+        {"DOCS/", "{DOWN}{DOWN}{ENTER}", root + "/DOCS/inner.txt", root},
+        {"DOCS/*.txt", "{PLUS}{ESC}", "", root + "/DOCS"},
+        // No such directory, or no wildcards: nothing, without the window.
+        {"NOSUCH/*.txt", "", "", root},
+        {"nosuch.txt", "", "", root},
+        // An existing file: its full name at once, no keys read.
+        {"A.TXT", "", root + "/A.TXT", root},
+        {"DOCS/inner.txt", "", root + "/DOCS/inner.txt", root},
+        {"DOCS/../B.TXT", "", root + "/DOCS/../B.TXT", root},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " " + c.keys);
+        fe.keys.clear();
+        EXPECT_EQ(choose(c.pattern, c.keys), c.result);
+        EXPECT_TRUE(fe.keys.empty()) << "keys left over";
+        EXPECT_EQ(cwd(), c.current);
+        ASSERT_EQ(dos_chdir(root.c_str()), 0);
+    }
+}
+
+TEST_F(FilerChooser, AnExistingNameShowsNoWindow) {
+    file("A.TXT");
+    video_cell_set(0, 0, CellRecord{'#', 7, 0, false, 0});
+    EXPECT_EQ(choose("A.TXT", ""), root + "/A.TXT");
+    EXPECT_EQ(video_cell_get(0, 0).ch, '#');
+    EXPECT_EQ(cell(ROW, COL, 3), "   ");
+}
+
+// 59 files and ".." in a grid of 50 cells: moves across the page ends.
+TEST_F(FilerChooser, CursorKeysMoveTheCursorAndThePage) {
+    for (int i = 0; i < 59; ++i) file("f" + std::to_string(100 + i) + ".txt");   // f100 .. f158
+    struct Case { std::string keys; int row, col; std::string under; std::string first_cell; };
+    auto rep = [](const std::string& k, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += k;
+        return s;
+    };
+    const std::vector<Case> cases = {
+        {"", 0, 0, "..", ".."},
+        {"{DOWN}", 1, 0, "f100     txt", ".."},
+        {"{DOWN}{UP}", 0, 0, "..", ".."},
+        {"{UP}", 0, 0, "..", ".."},                                   // nothing before the first
+        {"{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}", 0, 1, "f109     txt", ".."},
+        {"{RIGHT}", 0, 1, "f109     txt", ".."},
+        {"{RIGHT}{RIGHT}{RIGHT}{RIGHT}", 0, 4, "f139     txt", ".."},
+        // From the last column the page moves on by a column's worth.
+        {"{RIGHT}{RIGHT}{RIGHT}{RIGHT}{RIGHT}", 0, 4, "f149     txt", "f109     txt"},
+        {"{RIGHT}{RIGHT}{RIGHT}{RIGHT}{RIGHT}{LEFT}", 0, 3, "f139     txt", "f109     txt"},
+        // From the first column LEFT moves the page back, the cursor stays in its cell.
+        {"{RIGHT}{RIGHT}{RIGHT}{RIGHT}{RIGHT}{LEFT}{LEFT}{LEFT}{LEFT}", 0, 0, "f109     txt", "f109     txt"},
+        {"{RIGHT}{RIGHT}{RIGHT}{RIGHT}{RIGHT}{LEFT}{LEFT}{LEFT}{LEFT}{LEFT}", 0, 0, "..", ".."},
+        // RIGHT needs a column's worth of entries after the cursor.
+        {"{END}{RIGHT}", 9, 4, "f158     txt", "f109     txt"},
+        {"{END}", 9, 4, "f158     txt", "f109     txt"},
+        {"{END}{HOME}", 0, 0, "..", ".."},
+        {"{END}{DOWN}", 9, 4, "f158     txt", "f109     txt"},     // nothing after the last
+        // DOWN from the last cell moves the page by one entry.
+        {"{RIGHT}{RIGHT}{RIGHT}{RIGHT}" + rep("{DOWN}", 10), 9, 4, "f149     txt", "f100     txt"},
+        // UP from the first cell moves it back by one.
+        {"{END}" + rep("{UP}", 49), 0, 0, "f109     txt", "f109     txt"},
+        {"{END}" + rep("{UP}", 50), 0, 0, "f108     txt", "f108     txt"},
+        // Other keys do nothing.
+        {"{DOWN}{PGDN}{F1}x{TAB}", 1, 0, "f100     txt", ".."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        fe.keys.clear();
+        ASSERT_EQ(choose("*.txt", c.keys), "<running>");
+        CursorCell cc = cursor_cell();
+        EXPECT_EQ(cc.row, c.row);
+        EXPECT_EQ(cc.col, c.col);
+        EXPECT_EQ(cc.text, c.under);
+        EXPECT_EQ(grid_cell(0, 0), c.first_cell);
+    }
+}
+
+// Back out of a directory that lies beyond the first page: the cursor is
+// on it, in the last cell.
+TEST_F(FilerChooser, TheDirectoryJustLeftIsFoundBeyondTheFirstPage) {
+    for (int i = 0; i < 59; ++i) file("f" + std::to_string(100 + i) + ".txt");
+    dir("zz.txt");   // sorts after every file of the same extension
+    ASSERT_EQ(choose("*.txt", "{END}{ENTER}{ENTER}"), "<running>");
+    CursorCell cc = cursor_cell();
+    EXPECT_EQ(cc.text, "zz       txt");
+    EXPECT_EQ(cc.row, 9);
+    EXPECT_EQ(cc.col, 4);
+}
+
+TEST_F(FilerChooser, LongNamesAreCutWithAMarkAndChosenWhole) {
+    file("a_rather_long_name.txt");
+    file("short.markdown");
+    file("CMakeLists");
+    file("averyveryverylongname");
+    ASSERT_EQ(choose("*.*", ""), "<running>");
+    // 0x10 shows as the PC's right-pointing triangle.
+    EXPECT_EQ(grid_cell(1, 0), "averyveryve\u25BA");
+    EXPECT_EQ(grid_cell(2, 0), "CMakeLists");
+    EXPECT_EQ(grid_cell(3, 0), "short    ma\u25BA");
+    EXPECT_EQ(grid_cell(4, 0), "a_rathe\u25BA txt");
+    fe.keys.clear();
+    EXPECT_EQ(choose("*.*", "{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}"), root + "/a_rather_long_name.txt");
+    fe.keys.clear();
+    EXPECT_EQ(choose("*.*", "{DOWN}{DOWN}{DOWN}{ENTER}"), root + "/short.markdown");
+}
+
+TEST_F(FilerChooser, NamesKeepTheirCaseAndShowInTheProgramsCodePage) {
+    file("Report.TXT");
+    file("\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.txt");   // "отчёт.txt" in UTF-8
+    ASSERT_EQ(choose("*.txt", ""), "<running>");
+    EXPECT_EQ(grid_cell(1, 0), "Report   TXT");
+    EXPECT_EQ(grid_cell(2, 0), "\u043E\u0442\u0447\u0451\u0442    txt");
+    fe.keys.clear();
+    EXPECT_EQ(choose("*.txt", "{DOWN}{DOWN}{ENTER}"), root + "/\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.txt");
+}
+
+// A directory whose entries cannot be read (here: one removed while it is
+// current) lists nothing; the grid says so, ESC leaves, other keys ask for
+// the listing again.
+TEST_F(FilerChooser, AnUnreadableDirectoryGivesAnEmptyListing) {
+    dir("gone");
+    ASSERT_EQ(dos_chdir((root + "/gone").c_str()), 0);
+    ASSERT_EQ(rmdir((root + "/gone").c_str()), 0);
+    EXPECT_TRUE(listing("*.*").empty());
+    define_window("*.*", frame_single | show_title, ROW, COL, ROWS, COLS * 14, COLOUR, ROW, COL,
+                  ROW + ROWS - 1, COL + COLS * 14 - 1, ROW - 1, COL - 1, ROW + ROWS, COL + COLS * 14);
+    draw_window();
+    keys("{ESC}");
+    EXPECT_EQ(file_grid_run("*.*", ""), 0);
+    EXPECT_NE(utf8_from_cp866(cell(ROW, COL, 60)).find("No files"), std::string::npos);
+    keys("{ENTER}");
+    EXPECT_EQ(file_grid_run("*.*", ""), -1);
+    EXPECT_STREQ(file_chosen_name(), "");
+}
+
+TEST_F(FilerChooser, AnUnreadableDirectoryInTheWalkIsLeftWithEsc) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+    dir("locked");
+    ASSERT_EQ(chmod((root + "/locked").c_str(), 0311), 0);   // enter, not read
+    EXPECT_EQ(choose("*.*", "{DOWN}{ENTER}{ENTER}{ESC}"), "");
+    EXPECT_EQ(cwd(), root);
+}
+
+TEST_F(FilerChooser, TheListingLivesInTheProgramsHeapAndIsFreed) {
+    for (int i = 0; i < 20; ++i) file("f" + std::to_string(i) + ".txt");
+    uint64_t before = heap_stats().used_blocks;
+    EXPECT_EQ(choose("*.txt", "{DOWN}{ENTER}"), root + "/f0.txt");
+    EXPECT_EQ(heap_stats().used_blocks, before);
+    fe.keys.clear();
+    EXPECT_EQ(choose("*.txt", "{DOWN}"), "<running>");   // an error unwinding frees it too
+    EXPECT_EQ(heap_stats().used_blocks, before);
+}
+
+TEST(FilerExpand, NamesBecomeFullPaths) {
+    std::string here = dos_get_cwd();
+    std::string base = here == "/" ? "" : here;
+    struct Case { const char* name; std::string full; };
+    const std::vector<Case> cases = {
+        {"a.txt", base + "/a.txt"},
+        {"sub/a.txt", base + "/sub/a.txt"},
+        {"./a.txt", base + "/a.txt"},
+        {"sub/./a.txt", base + "/sub/a.txt"},
+        {"../a.txt", base + "/../a.txt"},
+        {"sub//a.txt", base + "/sub/a.txt"},
+        {"sub/", base + "/sub/"},
+        {"/etc/passwd", "/etc/passwd"},
+        {"/", "/"},
+        {"", base + "/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(expand_file_name(c.name), c.full) << c.name;
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// The help viewer, end to end: F1 in the real program pages the help file
+// of the messages' language, 24 lines a page, a form feed ending a page;
+// and the help files that come with the program are in that page form.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_util.h"
+#include "platform/pc.h"
+#include "shell/data_files.h"
+
+namespace {
+
+// A SETUP.SKR that only switches the messages to English.
+std::string english_setup() {
+    std::string s = " 1985 0 0 0 1 1 20 10 0 1 0";
+    for (int i = 0; i < 9; i++) s += " -1";
+    return s + "\r\n";
+}
+
+// Lines "line 01" .. joined with CR LF.
+std::string numbered_lines(int from, int to) {
+    std::string s;
+    for (int i = from; i <= to; ++i) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "line %02d\r\n", i);
+        s += buf;
+    }
+    return s;
+}
+
+const std::string BLANK_ROW(80, ' ');
+
+E2eRun run_help(const std::string& keys, const std::vector<std::pair<std::string, std::string>>& files) {
+    E2eOptions o;
+    o.keys = keys;
+    o.files = files;
+    o.data_dir = "none";                 // only the files given here
+    o.env = {{"PATH", "/nonexistent"}};
+    E2eRun r = e2e_run(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.screen.valid);
+    return r;
+}
+
+// Rows first..last hold the lines from..to, each from column 0.
+void expect_lines(const E2eScreen& s, int first_row, int from, int to) {
+    for (int i = from; i <= to; ++i) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "line %02d", i);
+        EXPECT_EQ(s.row(first_row + i - from), std::string(buf) + std::string(73, ' ')) << "row " << first_row + i - from;
+    }
+}
+void expect_blank(const E2eScreen& s, int first_row, int last_row) {
+    for (int r = first_row; r <= last_row; ++r) EXPECT_EQ(s.row(r), BLANK_ROW) << "row " << r;
+}
+
+TEST(FilerHelpE2e, ThirtyLinesArePagedAsTwentyFourAndSix) {
+    const std::vector<std::pair<std::string, std::string>> files = {{"SKRRHELP.DOC", numbered_lines(1, 30)}};
+    E2eRun plain = run_help("", files);
+
+    E2eRun first = run_help("{F1}", files);
+    expect_blank(first.screen, 0, 0);
+    expect_lines(first.screen, 1, 1, 24);
+    EXPECT_TRUE(first.screen.cursor_hidden);
+
+    E2eRun second = run_help("{F1}{F1}", files);
+    expect_blank(second.screen, 0, 0);
+    expect_lines(second.screen, 1, 25, 30);
+    expect_blank(second.screen, 7, 24);
+
+    // F1 on the last page ends the viewer; the windows are drawn again.
+    E2eRun after = run_help("{F1}{F1}{F1}", files);
+    EXPECT_FALSE(after.screen.contains("line "));
+    EXPECT_EQ(after.screen.text(), plain.screen.text());
+}
+
+TEST(FilerHelpE2e, OnlyF1AndEscAct) {
+    const std::vector<std::pair<std::string, std::string>> files = {{"SKRRHELP.DOC", numbered_lines(1, 30)}};
+    E2eRun plain = run_help("", files);
+    // ENTER, the arrows, letters and other function keys leave the page.
+    E2eRun ignored = run_help("{F1}{ENTER}{DOWN}{UP}{PGDN}{RIGHT}x{F10}{TAB}", files);
+    expect_lines(ignored.screen, 1, 1, 24);
+    E2eRun turned = run_help("{F1}{ENTER}{DOWN}{F1}", files);
+    expect_lines(turned.screen, 1, 25, 30);
+    // ESC leaves on any page.
+    E2eRun esc = run_help("{F1}{ESC}", files);
+    EXPECT_EQ(esc.screen.text(), plain.screen.text());
+    // Typing goes to the window again afterwards.
+    E2eRun typed = run_help("{F1}{ESC}abc", files);
+    EXPECT_TRUE(typed.screen.contains("abc"));
+}
+
+TEST(FilerHelpE2e, AFormFeedEndsThePage) {
+    struct Case { const char* what; std::string file; int shown; };
+    // A form feed in the first or the second place of the line.
+    const std::vector<Case> cases = {
+        {"first place", numbered_lines(1, 4) + "\f\r\n" + numbered_lines(6, 30), 4},
+        {"second place", numbered_lines(1, 4) + " \f\r\n" + numbered_lines(6, 30), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::pair<std::string, std::string>> files = {{"SKRRHELP.DOC", c.file}};
+        E2eRun plain = run_help("", files);
+        E2eRun page = run_help("{F1}", files);
+        expect_lines(page.screen, 1, 1, 4);
+        expect_blank(page.screen, 5, 24);
+        // A page that a form feed ended early is the last one.
+        E2eRun after = run_help("{F1}{F1}", files);
+        EXPECT_EQ(after.screen.text(), plain.screen.text());
+    }
+    // A form feed after 23 lines: the next page starts after it.
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"SKRRHELP.DOC", numbered_lines(1, 23) + "\f\r\n" + numbered_lines(25, 27)}};
+    E2eRun first = run_help("{F1}", files);
+    expect_lines(first.screen, 1, 1, 23);
+    expect_blank(first.screen, 24, 24);
+    E2eRun second = run_help("{F1}{F1}", files);
+    expect_lines(second.screen, 1, 25, 27);
+    expect_blank(second.screen, 4, 24);
+}
+
+TEST(FilerHelpE2e, ExactlyOneFullPageEndsWithItsF1) {
+    const std::vector<std::pair<std::string, std::string>> files = {{"SKRRHELP.DOC", numbered_lines(1, 24)}};
+    E2eRun plain = run_help("", files);
+    E2eRun after = run_help("{F1}{F1}", files);
+    EXPECT_EQ(after.screen.text(), plain.screen.text());
+}
+
+TEST(FilerHelpE2e, LongLinesComeInPiecesAndEscapesSetFonts) {
+    std::string long_line(100, 'a');
+    long_line[81] = 'b';   // the first character of the second piece
+    std::string file = long_line + "\r\n" + "plain \xFF" "1italic\xFF" "0 \xFF_under\xFF. end\r\nnext\r\n";
+    E2eRun r = run_help("{F1}", {{"SKRRHELP.DOC", file}});
+    EXPECT_EQ(r.screen.row(1), std::string(80, 'a'));
+    EXPECT_EQ(r.screen.row(2).substr(0, 20), "b" + std::string(18, 'a') + " ");
+    EXPECT_EQ(r.screen.row(3).substr(0, 22), "plain italic under end");
+    EXPECT_EQ(r.screen.font(3, 0), 0);
+    EXPECT_EQ(r.screen.font(3, 6), 1);
+    EXPECT_EQ(r.screen.font(3, 12), 0);
+    EXPECT_TRUE(r.screen.underline(3, 13));
+    EXPECT_FALSE(r.screen.underline(3, 19));
+    EXPECT_EQ(r.screen.row(4).substr(0, 5), "next ");
+}
+
+TEST(FilerHelpE2e, TheMessagesLanguageChoosesTheFile) {
+    const std::vector<std::pair<std::string, std::string>> both = {
+        {"SKRRHELP.DOC", "russian help\r\n"}, {"SKRLHELP.DOC", "english help\r\n"}};
+    E2eRun ru = run_help("{F1}", both);
+    EXPECT_EQ(ru.screen.row(1).substr(0, 13), "russian help ");
+    auto english = both;
+    english.push_back({"SETUP.SKR", english_setup()});
+    E2eRun en = run_help("{F1}", english);
+    EXPECT_EQ(en.screen.row(1).substr(0, 13), "english help ");
+    // Only the other language's file: F1 finds nothing.
+    E2eRun none = run_help("{F1}", {{"SKRLHELP.DOC", "english help\r\n"}});
+    EXPECT_FALSE(none.screen.contains("english help"));
+}
+
+TEST(FilerHelpE2e, WithoutAHelpFileF1OnlyRedraws) {
+    E2eRun plain = run_help("", {});
+    E2eRun f1 = run_help("{F1}", {});
+    EXPECT_EQ(f1.screen.text(), plain.screen.text());
+    E2eRun typed = run_help("{F1}abc", {});
+    EXPECT_TRUE(typed.screen.contains("abc"));
+}
+
+// The help files that come with the program: CP866 with CR LF, in the page
+// form the viewer reads (every line whole on its row, a form feed only
+// where a page of 23 lines ends), so that F1 reaches every line.
+TEST(FilerHelpFiles, TheHelpTextsAreInPageForm) {
+    for (const char* name : {"SKRRHELP.DOC", "SKRLHELP.DOC"}) {
+        SCOPED_TRACE(name);
+        std::string path = std::string(SKR_DATA_BUILD_DIR) + "/" + name;
+        int h = dos_open(path.c_str(), DOS_READ);
+        ASSERT_GE(h, 0) << path;
+        long n = dos_file_length(h);
+        std::string bytes(size_t(n), '\0');
+        ASSERT_EQ(dos_read(h, bytes.data(), n), n);
+        dos_close(h);
+        ASSERT_GT(n, 2000) << "a real help text";
+        ASSERT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+        std::vector<std::string> lines;
+        size_t at = 0;
+        while (at < bytes.size()) {
+            size_t end = bytes.find("\r\n", at);
+            ASSERT_NE(end, std::string::npos);
+            lines.push_back(bytes.substr(at, end - at));
+            at = end + 2;
+        }
+        int row = 0;   // rows of the page so far
+        bool cyrillic = false;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string& l = lines[i];
+            SCOPED_TRACE("line " + std::to_string(i + 1));
+            EXPECT_EQ(l.find('\n'), std::string::npos);
+            EXPECT_EQ(l.find('\r'), std::string::npos);
+            EXPECT_EQ(l.find('\x1A'), std::string::npos);
+            bool form_feed = (!l.empty() && l[0] == '\f') || (l.size() > 1 && l[1] == '\f');
+            if (form_feed) {
+                EXPECT_EQ(row, 23) << "a form feed before the page is full ends the help there";
+                row = 0;
+                continue;
+            }
+            EXPECT_LE(l.size(), 81u);
+            // The screen width, escapes not counted.
+            size_t shown = 0;
+            for (size_t k = 0; k < l.size(); ++k) {
+                if (uint8_t(l[k]) == 0xFF && k + 1 < l.size()) {
+                    ++k;
+                    if (uint8_t(l[k]) == 0xFF) ++shown;
+                    continue;
+                }
+                if (uint8_t(l[k]) >= 0x80 && uint8_t(l[k]) <= 0xAF) cyrillic = true;
+                ++shown;
+            }
+            EXPECT_LE(shown, 80u);
+            row = row == 24 ? 1 : row + 1;
+        }
+        EXPECT_EQ(cyrillic, std::string(name) == "SKRRHELP.DOC");
+    }
+}
+
+}  // namespace

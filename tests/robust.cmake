@@ -1,0 +1,7 @@
+# Tests of this area: short rounds of the fuzz targets, the key-stream
+# soak, faults injected into saving and heap exhaustion.
+list(APPEND SKR_TEST_SOURCES
+  fuzz/targets.cpp
+  fuzz/robust_check.cpp
+  tests/robust_soak_test.cpp
+)

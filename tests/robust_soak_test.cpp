@@ -1,0 +1,161 @@
+// The key-stream soak: seeded random keystrokes through the main window
+// loop (typing, editing and block keys, F10, prompts, macros, window
+// switches), every window text checked before every key, and no text
+// changed by a key that only moves.  SKR_SOAK_KEYS and SKR_SOAK_SEED set
+// a longer run; a failure names the seed and the key to replay it.
+#include "robust_fixture.h"
+
+#include <cstdlib>
+#include <random>
+
+#include "shell/data_files.h"
+
+namespace {
+
+struct Token { const char* keys; int weight; bool pure; };
+
+// Weighted toward what a person at the editor does.
+const Token kTokens[] = {
+    {"a", 30, false}, {"Щ", 10, false}, {" ", 12, false}, {"word ", 10, false}, {"я", 6, false},
+    {"1", 3, false}, {".", 3, false}, {"{ENTER}", 10, false}, {"{DEL}", 6, false},
+    {"{BACKSPACE}", 6, false}, {"{SHIFT-BACKSPACE}", 1, false}, {"{SHIFT-DEL}", 1, false},
+    {"{TAB}", 2, false}, {"{BACKTAB}", 1, false}, {"{INS}", 2, false},
+    // moving only
+    {"{LEFT}", 6, true}, {"{RIGHT}", 6, true}, {"{UP}", 8, true}, {"{DOWN}", 8, true},
+    {"{HOME}", 3, true}, {"{END}", 3, true}, {"{PGUP}", 2, true}, {"{PGDN}", 2, true},
+    {"{CTRL-LEFT}", 2, true}, {"{CTRL-RIGHT}", 2, true}, {"{CTRL-PGUP}", 1, true},
+    {"{CTRL-PGDN}", 1, true},
+    // blocks and the pocket
+    {"{SHIFT-LEFT}", 2, false}, {"{SHIFT-RIGHT}", 2, false}, {"{SHIFT-UP}", 2, false},
+    {"{SHIFT-DOWN}", 3, false}, {"{SHIFT-PGDN}", 1, false}, {"{F7}", 2, false},
+    {"{SHIFT-F7}", 1, false}, {"{CTRL-F7}", 1, false}, {"{ALT-F7}", 1, false}, {"{F8}", 2, false},
+    {"{SHIFT-F8}", 1, false}, {"{CTRL-F8}", 1, false}, {"{F3}", 1, false}, {"{SHIFT-F3}", 1, false},
+    {"{F4}", 1, false}, {"{CTRL-F3}", 1, false}, {"{CTRL-F4}", 1, false}, {"{SHIFT-F4}", 1, false},
+    // formatting, fonts, scrolling, modes
+    {"{F5}", 1, false}, {"{F6}", 1, false}, {"{CTRL-F5}", 1, false}, {"{CTRL-F6}", 1, false},
+    {"{CTRL-F1}", 1, false}, {"{CTRL-F2}", 1, false}, {"{SHIFT-F2}", 1, false},
+    {"{ALT-F1}", 1, false}, {"{ALT-F2}", 1, false}, {"{ALT-F3}", 1, false}, {"{ALT-F4}", 1, false},
+    {"{CTRL-F9}", 1, false}, {"{ALT-F10}", 1, false}, {"{SHIFT-F10}", 1, false}, {"{F9}", 2, false},
+    {"{F2}", 1, false},
+    // the menus and the dialogs, with the keys that move in them
+    {"{F10}", 4, false}, {"{F10}{RIGHT}{ENTER}", 2, false}, {"{F10}{DOWN}{DOWN}{ENTER}", 2, false},
+    {"{ESC}", 4, false}, {"{CTRL-F10}", 1, false}, {"{F1}", 1, false}, {"{SHIFT-F9}", 1, false},
+    // windows and macros
+    {"{ALT-1}", 2, false}, {"{ALT-2}", 2, false}, {"{ALT-3}", 1, false}, {"{ALT-0}", 1, false},
+    {"{ALT-F9}", 1, false}, {"{ALT-A}", 1, false}, {"{ALT-S}", 1, false}, {"{ALT-R}", 1, false},
+    {"{ALT-D}", 1, false},
+};
+
+const char kMacros[] =
+    "MACRO a\r\n macro text{ENTER}\r\n{UP}{END}\r\n"
+    "MACRO s\r\n {HOME}{SHIFT-DOWN}{SHIFT-DOWN}{F7}{DOWN}{F8}\r\n"
+    "MACRO r\r\n r{ALT-R}\r\n"               // plays itself: nests too deep
+    "MACRO d\r\n {ALT-2}typed in two{ALT-1}\r\n";
+
+long env_long(const char* name, long fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+class RobustSoak : public RobustSession {
+protected:
+    void load_macros() {
+        std::string path = robust_scratch_path("SOAK-MACROS.SKR");
+        int h = dos_create(path.c_str());
+        ASSERT_GE(h, 0);
+        dos_write(h, kMacros, long(sizeof kMacros - 1));
+        dos_close(h);
+        DataStream* s = data_open_path(path.c_str());
+        ASSERT_NE(s, nullptr);
+        keymacro_read(s);
+        data_close(s);
+    }
+
+    // What every window shows, for telling whether a key changed a text.
+    static std::string all_content() {
+        std::string s;
+        for (int w = 0; w < WINDOW_COUNT; ++w) s += robust_text_content(live_text(w)) + "\x1e";
+        return s;
+    }
+
+    // One seeded run of `count` keys; returns "" or what went wrong.
+    std::string soak(uint32_t seed, long count) {
+        std::mt19937 rng(seed);
+        int total = 0;
+        for (const Token& t : kTokens) total += t.weight;
+        std::string script_note;
+        for (long i = 0; i < count; ++i) {
+            int r = int(rng() % uint32_t(total));
+            const Token* pick = kTokens;
+            while (r >= pick->weight) r -= (pick++)->weight;
+            fe.push(pick->keys, pick->pure);
+        }
+        std::string problem;
+        std::string before = all_content();
+        bool last_pure = false, last_clean = false;
+        long key_no = 0;
+        fe.before_key = [&](const RobustFrontEnd::Key& key) {
+            if (!problem.empty()) throw SessionOver();
+            ++key_no;
+            for (int w = 0; w < WINDOW_COUNT && problem.empty(); ++w) {
+                std::string why = robust_text_problem(live_text(w));
+                if (!why.empty()) problem = "window " + std::to_string(w) + ": " + why;
+            }
+            std::string now = all_content();
+            // A key that only moves, read by a window's loop with its line as
+            // stored and no macro playing, leaves every text as it was.
+            if (problem.empty() && last_pure && last_clean && now != before)
+                problem = "a key that only moves changed a text";
+            const char* why = nullptr;
+            if (problem.empty() && !heap_check(&why)) problem = std::string("heap: ") + (why ? why : "");
+            if (!problem.empty()) {
+                problem = "seed " + std::to_string(seed) + ", key " + std::to_string(key_no) + ": " + problem;
+                throw SessionOver();
+            }
+            before = now;
+            last_pure = key.pure;
+            last_clean = edit_state.active && !edit_state.single_line && edit_state.line_state == 0 &&
+                         !macro_playing() && edit_state.caller_text == window_slots[current_window].text;
+        };
+        bool back = run_main_loop();
+        fe.before_key = nullptr;
+        if (!problem.empty()) return problem;
+        if (!back) return "seed " + std::to_string(seed) + ": the program did not come back to the main loop";
+        if (error_frames_in_use() != 0) return "error frames left behind";
+        for (int w = 0; w < WINDOW_COUNT; ++w) {
+            std::string why = robust_text_problem(window_slots[w].text);
+            if (!why.empty()) return "seed " + std::to_string(seed) + ", at the end, window " + std::to_string(w) + ": " + why;
+        }
+        return "";
+    }
+};
+
+TEST_F(RobustSoak, SeededKeyStreamsKeepEveryTextConsistent) {
+    load_macros();
+    fill(0, {"The first window holds", "   a few lines", "", "of text to edit."});
+    fill(1, {std::string(240, 'x'), "short"});
+    long keys = env_long("SKR_SOAK_KEYS", 3000);
+    long seed = env_long("SKR_SOAK_SEED", 0);
+    long rounds = env_long("SKR_SOAK_ROUNDS", 4);
+    for (long r = 0; r < rounds; ++r) {
+        uint32_t s = uint32_t(seed ? seed + r : 1 + r);
+        std::string problem = soak(s, keys / rounds);
+        ASSERT_EQ(problem, "") << "replay with SKR_SOAK_SEED=" << s << " SKR_SOAK_ROUNDS=1 SKR_SOAK_KEYS=" << keys / rounds;
+        fe.draining = false;
+    }
+    std::fprintf(stderr, "soak: %ld keys handed out\n", fe.keys_given);
+}
+
+// DOC mode with narrow margins: every typed word may wrap.
+TEST_F(RobustSoak, KeyStreamsInDocModeWrapConsistently) {
+    for (int w = 0; w < 3; ++w) {
+        window_slots[w].text->flags = TEXT_DOC_MODE | TEXT_JUSTIFY | TEXT_HYPHENATE;
+        window_slots[w].text->left_margin = uint8_t(w * 3);
+        window_slots[w].text->right_margin = uint8_t(12 + w * 20);
+    }
+    fill(0, {"a paragraph to refill when typing goes past the margin", "second line"});
+    std::string problem = soak(uint32_t(env_long("SKR_SOAK_SEED", 77)), env_long("SKR_SOAK_KEYS", 3000) / 2);
+    EXPECT_EQ(problem, "");
+}
+
+}  // namespace
