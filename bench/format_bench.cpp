@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -39,6 +40,8 @@ void text_fill(TextBuffer* t) {
     text_move_top(t);
 }
 
+double tool_seconds(const char* tool, const char* args);
+
 void BM_ParaFormatBelow(benchmark::State& state) {
     printer_driver_use_builtin();
     print_select(0, 0);
@@ -46,14 +49,23 @@ void BM_ParaFormatBelow(benchmark::State& state) {
     text_init(&t);
     t.flags = TEXT_DOC_MODE | TEXT_JUSTIFY | TEXT_HYPHENATE;
     t.right_margin = 62;
+    double own = 0;
     for (auto _ : state) {
         state.PauseTiming();
         text_fill(&t);
         state.ResumeTiming();
+        std::clock_t c0 = std::clock();
         para_format_below(&t);
+        own += double(std::clock() - c0) / CLOCKS_PER_SEC;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus_bytes()));
     state.counters["lines_out"] = double(t.line_count);
+    // How many times faster than the outside formatters on the same text
+    // (processor time; 0 when a tool is missing).
+    own /= double(state.iterations());
+    double f = tool_seconds("fmt", "-w 62"), p = tool_seconds("par", "62j");
+    state.counters["x_fmt"] = f > 0 && own > 0 ? f / own : 0;
+    state.counters["x_par"] = p > 0 && own > 0 ? p / own : 0;
     text_clear(&t);
 }
 BENCHMARK(BM_ParaFormatBelow)->Unit(benchmark::kMillisecond);
@@ -81,7 +93,19 @@ const std::string& corpus_file() {
         }
         return p;
     }();
+    static const struct Remove {
+        ~Remove() { std::remove(path.c_str()); }
+    } remove_at_exit;
     return path;
+}
+
+// Processor time of the finished children (the shell and the tool), so that
+// a busy machine does not count against them.
+double children_cpu() {
+    rusage u;
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 void run_tool(benchmark::State& state, const char* tool, const char* args) {
@@ -92,14 +116,6 @@ void run_tool(benchmark::State& state, const char* tool, const char* args) {
     }
     std::string cmd = std::string("LC_ALL=C ") + tool + " " + args + " < " + corpus_file() +
                       " > /dev/null 2>&1";
-    // The time is the processor time of the children (the shell and the
-    // tool), so that a busy machine does not count against them.
-    auto children_cpu = [] {
-        rusage u;
-        getrusage(RUSAGE_CHILDREN, &u);
-        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-               double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-    };
     for (auto _ : state) {
         double t0 = children_cpu();
         int rc = std::system(cmd.c_str());
@@ -111,6 +127,22 @@ void run_tool(benchmark::State& state, const char* tool, const char* args) {
         state.SetIterationTime(t1 - t0);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus_bytes()));
+}
+
+// Processor time of one run of the tool on the text, 0 when it cannot run.
+double tool_seconds(const char* tool, const char* args) {
+    std::string probe = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    if (std::system(probe.c_str()) != 0) return 0;
+    std::string cmd = std::string("LC_ALL=C ") + tool + " " + args + " < " + corpus_file() +
+                      " > /dev/null 2>&1";
+    double best = 0;
+    for (int i = 0; i < 3; ++i) {
+        double t0 = children_cpu();
+        if (std::system(cmd.c_str()) != 0) return 0;
+        double t = children_cpu() - t0;
+        if (i == 0 || t < best) best = t;
+    }
+    return best;
 }
 
 void BM_GnuFmtW62(benchmark::State& state) { run_tool(state, "fmt", "-w 62"); }

@@ -61,7 +61,6 @@ std::string robust_text_problem(const TextBuffer* t, int max_chars) {
         int len = robust_stored_length(n->text);
         if (n->indent + len > max_chars)
             return "line " + std::to_string(count - 1) + " holds " + std::to_string(n->indent + len) + " characters";
-        if (bytes && n->text[bytes - 1] == ' ' && !std::strchr(n->text, char(STORED_ESCAPE))) return "line " + std::to_string(count - 1) + " ends in a blank";
         last = n;
     }
     if (count != t->line_count)

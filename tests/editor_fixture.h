@@ -50,7 +50,16 @@ public:
     TextBuffer t{};
     EditorFrontEnd fe;
 
+    // Program-wide settings the tests change, put back afterwards.
+    int16_t saved_language_ = 1, saved_latin_ = 0, saved_spelling_ = 0, saved_graphics_ = 0;
+    uint8_t saved_own_driver_ = 1;
+
     void SetUp() override {
+        saved_language_ = message_language;
+        saved_latin_ = latin_layout;
+        saved_spelling_ = spelling_available;
+        saved_graphics_ = graphics_mode;
+        saved_own_driver_ = own_keyboard_driver;
         video_reset();
         pc_set_machine_adapter(ADAPTER_EGA);
         adapter_choice = -1;
@@ -76,8 +85,18 @@ public:
     void TearDown() override {
         text_clear(&t);
         pc_set_front_end(nullptr);
+        bios_key_reset();
+        keyboard_reset();
+        macro_reset();
         insert_mode = 1;
         tab_ruler[0] = 0;
+        message_language = saved_language_;
+        latin_layout = saved_latin_;
+        spelling_available = saved_spelling_;
+        graphics_mode = saved_graphics_;
+        own_keyboard_driver = saved_own_driver_;
+        screen_reset();
+        status_reset();
     }
 
     static void window_define() {

@@ -86,4 +86,45 @@ TEST(FormatE2e, CtrlPgDnMovesToTheNextPageBreak) {
     EXPECT_EQ(r.screen.cells(5, 1, 1), "e");
 }
 
+// Main menu items are reached from the first one, menu items likewise.
+std::string main_menu_item(int n) { return "{F10}" + repeat("{RIGHT}", n) + "{ENTER}"; }
+
+// Paragraph menu, FormatText: every paragraph below the cursor; a line
+// ending with ':' is not joined with the next.
+TEST(FormatE2e, FormatTextFormatsEveryParagraphBelow) {
+    E2eRun r = run_on({"Первый абзац из коротких", "строк текста.", "", "Список:", "не трогать", "",
+                       "Второй абзац тоже", "собирается в одну строку."},
+                      main_menu_item(2) + repeat("{RIGHT}", 2) + "{ENTER}");
+    EXPECT_EQ(r.status, 0);
+    expect_rows(r, {"Первый абзац из коротких строк текста.", "", "Список:", "не трогать", "",
+                    "Второй абзац тоже собирается в одну строку.", ""});
+}
+
+// Pages menu, SetPages: 100 lines get breaks before lines 40 and 79; the
+// cursor stays on the first line, and CTRL-PGDN finds the first break.
+TEST(FormatE2e, SetPagesThenNextPage) {
+    Lines text;
+    for (int i = 1; i <= 100; ++i) text.push_back("line " + std::to_string(i));
+    E2eRun r = run_on(text, main_menu_item(4) + "{ENTER}{CTRL-PGDN}");
+    EXPECT_EQ(r.status, 0);
+    ASSERT_TRUE(r.screen.valid);
+    EXPECT_NE(r.screen.row(2).find("(104 40,1"), std::string::npos) << r.screen.row(2);
+    EXPECT_EQ(r.screen.cursor_row, 3);
+    expect_rows(r, {std::string(78, '-'), std::string(28, ' ') + "- 2 -", "line 40"});
+}
+
+// Pages menu, Contents into the pocket, pasted with CTRL-F4 at the top: the
+// headings with their page numbers ending two columns before the margin.
+TEST(FormatE2e, ContentsListPastedFromThePocket) {
+    Lines text = {"     Глава 1. Начало"};
+    for (int i = 1; i <= 50; ++i) text.push_back("text " + std::to_string(i));
+    text.push_back("     Глава 2. Конец");
+    text.push_back("Глава 3 at the margin is no heading");
+    E2eRun r = run_on(text, main_menu_item(4) + "{ENTER}" + "{F10}{ENTER}" +
+                                repeat("{RIGHT}", 6) + "{ENTER}{CTRL-F4}");
+    EXPECT_EQ(r.status, 0);
+    expect_rows(r, {"Глава 1. Начало" + std::string(43, ' ') + "  1",
+                    "Глава 2. Конец" + std::string(44, ' ') + "  2", "     Глава 1. Начало"});
+}
+
 }  // namespace

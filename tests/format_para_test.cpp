@@ -360,7 +360,10 @@ TEST_F(ParaFormat, RandomTextsKeepTheirCharacters) {
         Lines source = text_stored(&t);
         int32_t count = t.line_count;
         if (rnd(2)) {
+            t.row = 9;
             para_format_below(&t);
+            EXPECT_EQ(t.line_no, 0) << "round " << round;
+            EXPECT_EQ(t.row, 9) << "round " << round;
         } else {
             // The cursor ends after the new lines; the row moved on by the
             // lines read and the lines made.

@@ -1,3 +1,5 @@
 # Tests of this area.
 list(APPEND SKR_TEST_SOURCES
+  tests/menus_e2e_test.cpp
+  tests/menus_engine_test.cpp
 )

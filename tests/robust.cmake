@@ -4,4 +4,5 @@ list(APPEND SKR_TEST_SOURCES
   fuzz/targets.cpp
   fuzz/robust_check.cpp
   tests/robust_soak_test.cpp
+  tests/robust_save_test.cpp
 )

@@ -10,6 +10,8 @@ debian-faq-ru, read through zcat when it ends in .gz).  Written to OUTDIR:
                  paragraphs, wrapped wider than 62 columns so that a
                  reformat has work to do, first lines indented by 5, a
                  blank line between paragraphs, repeated to the length.
+  BIG.866LF.TXT  the same CP866 text with LF line ends (for the byte-counting
+                 paragraph fillers: one byte is one column there).
   BIG.UTF8.TXT   the same text in UTF-8 with LF line ends (for the peers).
   TYPE.KEYS      about 100 KB of the prose as a key file: every paragraph
                  typed as one run of characters and ended with {ENTER}.
@@ -65,7 +67,9 @@ def paragraphs_of(text):
             continue
         if any(re.fullmatch(r"[-=_*~ ]+", l) for l in lines):
             continue
-        words = " ".join(lines).split()
+        # Addresses are no prose, and a line of one long address cannot be
+        # justified by the peers.
+        words = re.sub(r"\(?(https?|ftp)://\S+", "", " ".join(lines)).split()
         para = " ".join(words)
         if len(para) < 40 or not re.search("[А-Яа-яЁё]", para):
             continue
@@ -135,6 +139,8 @@ def main():
     nbytes = sum(len(l) + 2 for l in lines)
     with open(os.path.join(outdir, "BIG.TXT"), "wb") as f:
         f.write("".join(l + "\r\n" for l in lines).encode("cp866"))
+    with open(os.path.join(outdir, "BIG.866LF.TXT"), "wb") as f:
+        f.write("".join(l + "\n" for l in lines).encode("cp866"))
     with open(os.path.join(outdir, "BIG.UTF8.TXT"), "w", encoding="utf-8", newline="\n") as f:
         f.write("".join(l + "\n" for l in lines))
 

@@ -6,6 +6,8 @@
 
 #include "editor/edit_loop.h"
 #include "editor/prompt.h"
+#include "filer/chooser.h"
+#include "filer/expand_file.h"
 #include "menus/menu_engine.h"
 #include "menus/menus.h"
 #include "platform/cp866.h"
@@ -15,7 +17,6 @@
 #include "screen/window.h"
 #include "shell/globals.h"
 #include "shell/messages.h"
-#include "shell/seams.h"
 #include "shell/windows.h"
 #include "text/text_file.h"
 #include "text/text_store.h"
@@ -87,7 +88,7 @@ void write_to(WindowSlot& w) {
             if (k == KEY_ENTER) break;
         }
     }
-    set_file_name(w, shell_expand_file_name(w.file_name));
+    set_file_name(w, std::string(expand_file_name(w.file_name)));
     save_window(w);
 }
 
@@ -101,15 +102,15 @@ void erase_window(WindowSlot& w) {
 
 bool has_wildcards(const char* s) { return std::strpbrk(s, "*?") != nullptr; }
 
-// The name to load for an answer of the Load prompt: a name without
-// wildcards comes back as a full path; a pattern needs the file chooser.
+// The name to load for an answer of the Load prompt: an existing file comes
+// back as a full path, a pattern opens the file chooser.
 std::string choose_file_for_load(const char* answer) {
-    if (has_wildcards(answer)) {
-        message_wait_key(CP866("Выбор файла по шаблону отсутствует в этой версии. Задайте имя файла"),
-                         "File choice by pattern is not available in this version. Enter file name");
-        return "";
-    }
-    return shell_expand_file_name(answer);
+    const char* chosen = choose_file(answer, CHOOSER_LOAD_ROW, CHOOSER_LOAD_COL, CHOOSER_LOAD_ROWS,
+                                     CHOOSER_LOAD_COLS, CHOOSER_LOAD_COLOUR);
+    std::string name = chosen ? chosen : "";
+    if (name.empty() && !has_wildcards(answer))
+        message_wait_key(CP866("Нет такого файла"), "No such file");
+    return name;
 }
 
 void load_into(WindowSlot& w) {
@@ -165,10 +166,12 @@ void text_menu() {
                 save_window(w);
             } else {
                 write_to(w);
+                window_frame_draw();
             }
             break;
         case TEXT_WRITE_TO:
             write_to(w);
+            window_frame_draw();   // the title shows the new name at once
             break;
         case TEXT_ERASE:
             erase_window(w);
@@ -226,7 +229,7 @@ void exit_command() {
             if (!w.file_name[0]) {
                 if (!prompt_file_name(write_prompt_ru(), write_prompt_en, w.file_name)) return;
                 if (!w.file_name[0]) return;   // no name: the text stays to be saved
-                set_file_name(w, shell_expand_file_name(w.file_name));
+                set_file_name(w, std::string(expand_file_name(w.file_name)));
             }
             if (!save_window(w)) return;
         } else if (k == KEY_ESC) {

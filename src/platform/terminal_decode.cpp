@@ -200,11 +200,14 @@ bool keystroke_of(const Key& k, std::vector<Keystroke>& out) {
         // A keypad key typing its digit: NumLock is on.
         static const char kDigits[] = "789-456+1230.";
         const char* p = std::strchr(kDigits, int(k.cp));
-        if (!p || k.cp == '-' || k.cp == '+') return false;
+        if (k.cp == 0 || k.cp > 0x7F || !p || k.cp == '-' || k.cp == '+') return false;
         uint8_t scan = uint8_t(71 + (p - kDigits));
         if (!ctrl && !alt) { push(out, scan, uint8_t(k.cp), uint8_t(flags | SHIFT_NUMLOCK)); return true; }
+        // With CTRL or ALT it is the grey key on the same place.
+        static const int kGrey[] = {K_HOME, K_UP, K_PGUP, K_NONE, K_LEFT, K_BEGIN, K_RIGHT,
+                                    K_NONE, K_END, K_DOWN, K_PGDN, K_INS, K_DEL};
         Key grey = k;
-        grey.name = K_HOME + (scan - 71);
+        grey.name = kGrey[p - kDigits];
         return keystroke_of(grey, out);
     }
     default: break;

@@ -1,16 +1,15 @@
 #include "shell/seams.h"
 
+#include "filer/expand_file.h"
 #include "menus/menu_hint.h"
 #include "menus/menus.h"
 #include "platform/pc.h"
 #include "printing/driver.h"
 #include "shell/help.h"
-#include "filer/expand_file.h"
-#include "shell/help.h"
+#include "text/para.h"
 
 // The parts that are in the program are called; the rest are stand-ins
-// until they come (the printer driver file, the margins from the printing
-// width, the dictionaries).
+// until they come (the printer driver file, the dictionaries).
 
 void shell_help_view() { help_view(); }
 
@@ -21,7 +20,6 @@ void shell_window_setup_dialog() { window_setup_dialog(); }
 void shell_show_menu_hint() { show_menu_hint(); }
 
 std::string shell_expand_file_name(const char* name) {
-    if (!name || !*name) return name ? name : "";
     return expand_file_name(name);
 }
 
@@ -30,7 +28,7 @@ int shell_printer_driver_load(const char*) {
     return 1;
 }
 
-void shell_margin_from_print_width(TextBuffer*) {}
+void shell_margin_from_print_width(TextBuffer* t) { margin_from_print_width(t); }
 
 int shell_dictionary_load_main(const char*, const char*) { return 0; }
 

@@ -131,7 +131,9 @@ void skriban_main(int argc, char** argv) {
     } else {
         spelling_on_typing = 0;
     }
-    screen_init(config_screen_mode);
+    // redraw_all_windows sets the mode in force again: the mode asked for
+    // needs its own call only when it is another one.
+    if (config_screen_mode != graphics_mode) screen_init(config_screen_mode);
     redraw_all_windows();
     main_loop();
 }

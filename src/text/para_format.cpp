@@ -55,23 +55,27 @@ struct FormatRun {
 };
 FormatRun run;
 
-// Printed widths of the characters met in a run, by font; an entry is valid
-// while its stamp is the current run's.  Widths cannot change during a run.
+// Printed widths of all characters, by font, measured once a run; a font's
+// table is valid while its stamp is the current run's.  Widths cannot change
+// during a run.
 struct WidthCache {
-    uint32_t stamp[8][256];
+    uint32_t stamp[8];
     int16_t width[8][256];
 };
 WidthCache widths;
 uint32_t width_run = 0;
 bool width_run_held = false;   // a run over many paragraphs keeps one stamp
 
-inline int32_t width_of(uint8_t ch, uint8_t attr) {
-    int f = attr & ATTR_FONT_MASK;
-    if (widths.stamp[f][ch] != width_run) {
-        widths.width[f][ch] = char_print_width(ch, attr);
-        widths.stamp[f][ch] = width_run;
+const int16_t* font_widths(int f) {
+    if (widths.stamp[f] != width_run) {
+        for (int c = 0; c < 256; ++c) widths.width[f][c] = char_print_width(uint8_t(c), uint8_t(f));
+        widths.stamp[f] = width_run;
     }
-    return widths.width[f][ch];
+    return widths.width[f];
+}
+
+inline int32_t width_of(uint8_t ch, uint8_t attr) {
+    return font_widths(attr & ATTR_FONT_MASK)[ch];
 }
 
 bool source_in_block(const TextBuffer* t) {
@@ -84,35 +88,28 @@ bool source_in_block(const TextBuffer* t) {
 // as if each had been deleted at once.
 constexpr size_t CONSUMED_BATCH = 32;
 std::vector<LineNode*> consumed;   // passed and not yet deleted, in text order
-int32_t region_lines = 0;          // lines passed since the last batch: consumed and new
+bool consumed_held = false;        // a run over many paragraphs keeps them longer
 
+// Deletes the consumed lines, all above the cursor, and comes back to it.
 void consumed_flush(TextBuffer* t) {
-    if (consumed.empty()) {
-        region_lines = 0;
-        return;
-    }
+    if (consumed.empty()) return;
     LineNode* resume = t->cur_line;
-    text_move(t, -region_lines);
-    size_t k = 0;
-    while (k < consumed.size()) {
-        if (t->cur_line == consumed[k]) {
-            lines_cut(t, 1, nullptr);
-            ++k;
-        } else {
-            text_next(t);
+    size_t k = consumed.size();
+    while (k > 0 && text_prev(t)) {
+        if (t->cur_line == consumed[k - 1]) {
+            lines_cut(t, 1, nullptr);   // the cursor is on the line after it
+            --k;
         }
     }
     while (t->cur_line != resume && text_next(t)) {
     }
     consumed.clear();
-    region_lines = 0;
 }
 
 // The source line has been read to its end; reading goes on at the next one.
 void source_line_consumed(TextBuffer* t) {
     consumed.push_back(t->cur_line);
     text_next(t);
-    ++region_lines;
     run.offset = 0;
     run.font = 0;
     run.underline = 0;
@@ -200,6 +197,7 @@ int word_read(int w) {
         int at = w + len;
         int off = run.offset;
         int32_t width = 0;
+        const int16_t* table = font_widths(a & ATTR_FONT_MASK);
         do {
             if (at >= WORD_STOP) {
                 run.offset = off;
@@ -208,7 +206,7 @@ int word_read(int w) {
             }
             run.chars[at] = char(b);
             run.attrs[at] = a;
-            width += width_of(b, a);
+            width += table[b];
             ++at;
             b = s[++off];
         } while (b != 0 && b != ' ' && b != '-' && b != STORED_ESCAPE);
@@ -300,7 +298,6 @@ void line_output(int e) {
     else
         line_insert(run.t, run.start, run.chars + run.start, run.attrs + run.start);
     text_next(run.t);
-    ++region_lines;
     ++run.lines;
     run.first = false;
 }
@@ -389,9 +386,11 @@ void line_settle(int other) {
 
 }  // namespace
 
-void para_widths_hold(bool hold) {
+void para_run_hold(TextBuffer* t, bool hold) {
     if (hold) ++width_run;
     width_run_held = hold;
+    if (!hold) consumed_flush(t);
+    consumed_held = hold;
 }
 
 int32_t para_format(TextBuffer* t, int16_t first, int16_t other) {
@@ -417,8 +416,7 @@ int32_t para_format(TextBuffer* t, int16_t first, int16_t other) {
     int a = std::clamp<int>(first, 0, 255);
     int b = std::clamp<int>(other, 0, 255);
     line_begin(a);
-    consumed.clear();
-    region_lines = 0;
+    if (!consumed_held) consumed.clear();
     try {
         for (;;) {
             int len = word_read(run.w);
@@ -432,7 +430,7 @@ int32_t para_format(TextBuffer* t, int16_t first, int16_t other) {
         consumed_flush(t);   // the lines read so far are gone, as always
         throw;
     }
-    consumed_flush(t);
+    if (!consumed_held) consumed_flush(t);
     t->block_mode = 0;
     return run.lines;
 }

@@ -1,14 +1,20 @@
 // Between the parts of the paragraph formatter.
 #pragma once
 
-// While held, the printed widths measured by para_format are kept from one
-// paragraph to the next (a run over many paragraphs, during which the print
-// selection cannot change).
-void para_widths_hold(bool hold);
+struct TextBuffer;
 
-struct ParaWidthsHeld {
-    ParaWidthsHeld() { para_widths_hold(true); }
-    ~ParaWidthsHeld() { para_widths_hold(false); }
-    ParaWidthsHeld(const ParaWidthsHeld&) = delete;
-    ParaWidthsHeld& operator=(const ParaWidthsHeld&) = delete;
+// A run over many paragraphs of one text (formatting everything below the
+// cursor): while it is held, the printed widths measured by para_format are
+// kept from one paragraph to the next, and the source lines it has read are
+// deleted in batches rather than at the end of each paragraph.  Releasing it
+// deletes the lines still waiting.
+void para_run_hold(TextBuffer* t, bool hold);
+
+struct ParaRunHeld {
+    explicit ParaRunHeld(TextBuffer* t) : t_(t) { para_run_hold(t_, true); }
+    ~ParaRunHeld() { para_run_hold(t_, false); }
+    ParaRunHeld(const ParaRunHeld&) = delete;
+    ParaRunHeld& operator=(const ParaRunHeld&) = delete;
+private:
+    TextBuffer* t_;
 };

@@ -99,13 +99,9 @@ const char* line_chars(TextBuffer* t) {
     return work_line.chars;
 }
 
-}  // namespace
-
-void para_format_below(TextBuffer* t) {
-    ParaWidthsHeld widths;
-    int32_t line = t->line_no;
-    int16_t row = t->row;
-    t->block_mode = 0;
+// Walks down from the cursor, formatting each paragraph it meets.
+void paragraphs_format(TextBuffer* t) {
+    ParaRunHeld held(t);
     while (text_has_line(t)) {
         const char* c = line_chars(t);
         if (page_break_chars(c)) {
@@ -125,6 +121,15 @@ void para_format_below(TextBuffer* t) {
         }
         text_next(t);
     }
+}
+
+}  // namespace
+
+void para_format_below(TextBuffer* t) {
+    int32_t line = t->line_no;
+    int16_t row = t->row;
+    t->block_mode = 0;
+    paragraphs_format(t);
     text_goto(t, line);
     t->row = row;
 }

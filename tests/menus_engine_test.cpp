@@ -1,0 +1,115 @@
+// The menu engine in-process: what run_menu returns and leaves in
+// menu_exit_key for each kind of key, and the bar it builds.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "keyboard/keyboard.h"
+#include "keyboard/macros.h"
+#include "menus/menu_engine.h"
+#include "platform/cp866.h"
+#include "platform/pc.h"
+#include "screen/adapter.h"
+#include "screen/status.h"
+#include "shell/globals.h"
+
+namespace {
+
+class MenusEngine : public ::testing::Test {
+protected:
+    int16_t saved_language_ = 1, saved_latin_ = 0;
+    uint8_t saved_driver_ = 1;
+
+    void SetUp() override {
+        saved_language_ = message_language;
+        saved_latin_ = latin_layout;
+        saved_driver_ = own_keyboard_driver;
+        video_reset();
+        pc_set_machine_adapter(ADAPTER_EGA);
+        adapter_choice = -1;
+        screen_reset();
+        status_reset();
+        screen_init(0);
+        keyboard_reset();
+        macro_reset();
+        bios_key_reset();
+        keyboard_set_source(nullptr);
+        pc_set_front_end(nullptr);
+        own_keyboard_driver = 0;   // characters as the key script gives them
+        latin_layout = 1;
+    }
+    void TearDown() override {
+        pc_keys_script(nullptr);
+        message_language = saved_language_;
+        latin_layout = saved_latin_;
+        own_keyboard_driver = saved_driver_;
+    }
+
+    static const MenuItem* table() {
+        static const MenuItem items[3] = {
+            {CP866("Фрукт "), "Alpha ", CP866("первый"), "first"},
+            {CP866("Ягода "), "Beta ", CP866("второй"), "second"},
+            {CP866("Яблоко "), "Bravo ", CP866("третий"), "third"},
+        };
+        return items;
+    }
+};
+
+TEST_F(MenusEngine, ChoiceAndExitKey) {
+    struct Case { int16_t language; const char* keys; int16_t initial, index; KeyCode exit_key; } cases[] = {
+        {0, "{ENTER}", 0, 0, 0},
+        {0, "{ENTER}", 2, 2, 0},
+        {0, "{RIGHT}{RIGHT}{RIGHT}{ENTER}", 0, 0, 0},   // the last wraps to the first
+        {0, "{LEFT}{ENTER}", 0, 2, 0},                  // the first to the last
+        {0, " {ENTER}", 0, 1, 0},
+        {0, "{END}{ENTER}", 0, 2, 0},
+        {0, "{END}{HOME}{ENTER}", 0, 0, 0},
+        {0, "{DOWN}zq{ENTER}", 1, 1, 0},                // keys without meaning are ignored
+        {0, "{ESC}", 1, -1, KEY_ESC},
+        {0, "{F10}", 1, -1, KEY_F10},
+        {0, "{ALT-5}", 0, -1, KEY_ALT_5},
+        {0, "{ALT-0}", 0, -1, KEY_ALT_0},
+        // hot keys without case; of two labels with one letter the first
+        {0, "b", 0, 1, 0},
+        {0, "B", 2, 1, 0},
+        {0, "a", 2, 0, 0},
+        {1, "я", 0, 1, 0},
+        {1, "ф", 2, 0, 0},
+        {1, "b", 0, -2, 0},   // a Latin letter begins no Russian label: no choice
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        message_language = c.language;
+        ASSERT_TRUE(pc_keys_script(c.keys));
+        if (c.index == -2) {
+            // the menu waits for more keys; the exit key says nothing was chosen
+            EXPECT_THROW(run_menu(table(), 3, c.initial), std::runtime_error);
+            EXPECT_EQ(menu_exit_key, 0);
+            continue;
+        }
+        EXPECT_EQ(run_menu(table(), 3, c.initial), c.index);
+        EXPECT_EQ(menu_exit_key, c.exit_key);
+    }
+}
+
+TEST_F(MenusEngine, BarAndItemStarts) {
+    message_language = 0;
+    build_menu_bar(table(), 3);
+    EXPECT_STREQ(menu_bar_text, "Alpha Beta Bravo ");
+    const int16_t want[] = {0, 6, 11, 17};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(menu_item_start[i], want[i]) << i;
+    // the bar on row 1, the highlighted item inverted without its blank
+    ASSERT_TRUE(pc_keys_script("{RIGHT}"));
+    EXPECT_THROW(run_menu(table(), 3, 0), std::runtime_error);
+    ScreenSnapshot s;
+    video_snapshot(s);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.ch[1]), 17), "Alpha Beta Bravo ");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.ch[0]), 6), "second");
+    for (int c = 0; c < 17; ++c) {
+        bool inverted = s.attr[1][c] != s.attr[1][79];
+        EXPECT_EQ(inverted, c >= 6 && c <= 9) << c;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Faults injected into saving: a write that fails after every possible byte
+// count, a disk that fills, a temporary file that cannot be created, a
+// rename that fails.  After each the file on disk is the old one or the new
+// one whole, the backup is untouched by a failed save, the message was
+// shown and the text in memory is as it was.
+#include "robust_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "text/text_file.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::string out;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+        std::fclose(f);
+    }
+    return out;
+}
+
+void put(const std::string& path, const std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+class RobustSave : public RobustSession {
+protected:
+    std::string dir, target, backup, temporary;
+    const std::string old_file = "the old file\r\nas it was on disk\r\n";
+    const std::string old_backup = "an older backup\r\n";
+    std::string new_file;   // what a good save writes
+
+    void SetUp() override {
+        RobustSession::SetUp();
+        static int n = 0;
+        dir = robust_scratch_path(("save" + std::to_string(++n)).c_str());
+        mkdir(dir.c_str(), 0700);
+        target = dir + "/DOC.TXT";
+        backup = dir + "/DOC.bak";
+        temporary = dir + "/DOC.$$$";
+        // A little over two file buffers, with escapes, indents and a stamp.
+        std::vector<std::string> lines;
+        for (int i = 0; i < 60; ++i) {
+            std::string s = std::string(size_t(i % 7), ' ') + "line " + std::to_string(i) + " of the text";
+            if (i % 5 == 0) s += " \xFF" "1italic\xFF" "0 \xFF_under\xFF.";
+            if (i == 30) s += " <xx-xxx-xxxx>";
+            lines.push_back(s);
+        }
+        fill(0, lines);
+        TextBuffer* t = window_slots[0].text;
+        text_goto(t, 17);
+        t->column = 9;
+        // The new file as a good save writes it (made once, elsewhere).
+        std::string probe = dir + "/PROBE.TXT";
+        fe.push("{ESC}{ESC}");
+        ASSERT_EQ(text_save(t, probe.c_str()), 1);
+        new_file = slurp(probe);
+        ASSERT_GT(new_file.size(), 2048u);
+        fe.keys.clear();
+    }
+
+    void fresh_disk(bool with_old = true) {
+        unlink(target.c_str());
+        unlink(backup.c_str());
+        unlink(temporary.c_str());
+        if (with_old) {
+            put(target, old_file);
+            put(backup, old_backup);
+        }
+    }
+
+    // A failed save: 0, the message, the old file and backup untouched, the
+    // text as it was in memory.
+    void expect_failed(int result, const char* message, const std::string& note, bool had_old = true) {
+        TextBuffer* t = window_slots[0].text;
+        EXPECT_EQ(result, 0) << note;
+        EXPECT_TRUE(fe.row0_showed(message)) << note << ": no \"" << message << "\"";
+        if (had_old) {
+            EXPECT_EQ(slurp(target), old_file) << note;
+            EXPECT_EQ(slurp(backup), old_backup) << note;
+        } else {
+            EXPECT_FALSE(exists(target)) << note;
+        }
+        EXPECT_EQ(robust_text_problem(t), "") << note;
+        EXPECT_EQ(robust_text_content(t), content_) << note;
+        EXPECT_EQ(t->line_no, 17) << note;
+        EXPECT_EQ(t->column, 9) << note;
+    }
+
+    int save() {
+        fe.row0_seen.clear();
+        fe.keys.clear();
+        fe.push("{ESC}{ESC}{ESC}");
+        content_ = robust_text_content(window_slots[0].text);
+        return text_save(window_slots[0].text, target.c_str());
+    }
+    std::string content_;
+};
+
+// Every byte count from nothing to the whole file: the save either fails
+// with the disk-space message and changes nothing on disk, or (once all
+// bytes fit) replaces the file whole and keeps the old one as the backup.
+TEST_F(RobustSave, AWriteFailingAfterEveryByteCountLosesNothing) {
+    long size = long(new_file.size());
+    int failures = 0;
+    for (long n = 0; n <= size + 1; ++n) {
+        fresh_disk();
+        dos_faults().write_fail_after = n;
+        int result = save();
+        dos_faults().write_fail_after = -1;
+        std::string note = "write fails after " + std::to_string(n) + " of " + std::to_string(size) + " bytes";
+        if (n < size) {
+            expect_failed(result, "No disk space", note);
+            ++failures;
+        } else {
+            EXPECT_EQ(result, 1) << note;
+            EXPECT_EQ(slurp(target), new_file) << note;
+            EXPECT_EQ(slurp(backup), old_file) << note;
+        }
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(failures, size);
+    // The same with no file there before: nothing appears under its name.
+    for (long n = 0; n < size; n += 97) {
+        fresh_disk(false);
+        dos_faults().write_fail_after = n;
+        int result = save();
+        dos_faults().write_fail_after = -1;
+        expect_failed(result, "No disk space", "new file, write fails after " + std::to_string(n), false);
+        if (HasFailure()) break;
+    }
+}
+
+// The disk is full from the start: the first write takes nothing.
+TEST_F(RobustSave, AFullDiskAndARefusedCreateLeaveTheOldFile) {
+    struct Case { const char* what; DosFaults faults; const char* message; };
+    DosFaults full;
+    full.write_fail_after = 0;
+    DosFaults create;
+    create.create_fail = 1;
+    DosFaults rename_first;
+    rename_first.rename_fail = 1;
+    const Case cases[] = {
+        {"disk full", full, "No disk space"},
+        {"temporary file cannot be created", create, "Cannot create such file"},
+        {"the old file cannot be moved to the backup", rename_first, "Cannot create such file"},
+    };
+    for (const Case& c : cases) {
+        fresh_disk();
+        dos_faults() = c.faults;
+        int result = save();
+        dos_faults() = DosFaults{};
+        expect_failed(result, c.message, c.what);
+        // Saving again afterwards works and leaves no temporary file.
+        ASSERT_EQ(save(), 1) << c.what;
+        EXPECT_EQ(slurp(target), new_file) << c.what;
+        EXPECT_FALSE(exists(temporary)) << c.what;
+    }
+}
+
+// A new file whose temporary cannot take its name: nothing under the name,
+// the new text kept in the temporary file, the text in memory as it was.
+TEST_F(RobustSave, ARenameOfTheNewFileFailing) {
+    fresh_disk(false);
+    dos_faults().rename_fail = 1;
+    int result = save();
+    dos_faults() = DosFaults{};
+    expect_failed(result, "Cannot create such file", "rename of the temporary file", false);
+    EXPECT_EQ(slurp(temporary), new_file);
+    ASSERT_EQ(save(), 1);
+    EXPECT_EQ(slurp(target), new_file);
+}
+
+}  // namespace
