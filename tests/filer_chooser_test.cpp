@@ -5,12 +5,14 @@
 
 #include <deque>
 #include <fcntl.h>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "e2e_util.h"
 #include "filer/chooser.h"
 #include "filer/expand_file.h"
 #include "keyboard/keyboard.h"
@@ -32,15 +34,20 @@ struct KeysUsedUp {};
 // the cursor cell still inverted on the screen.
 struct ChooserFrontEnd : FrontEnd {
     std::deque<Keystroke> keys;
+    std::function<void(size_t)> before_key;   // told how many keys are left
+    bool waited = false;
     void present() override {}
-    bool key_ready() override { return !keys.empty(); }
+    // A key is ready once the program has waited, as with a person typing.
+    bool key_ready() override { return waited; }
     Keystroke next_key() override {
+        waited = false;
+        if (before_key) before_key(keys.size());
         if (keys.empty()) throw KeysUsedUp{};
         Keystroke k = keys.front();
         keys.pop_front();
         return k;
     }
-    void idle(int) override {}
+    void idle(int) override { waited = true; }
     bool real_time() const override { return false; }
 };
 
@@ -159,7 +166,7 @@ TEST_F(FilerChooser, ListingIsSortedByExtensionThenNameWithDirectoriesFirst) {
     dir("pkg.d");
     dir("Alpha");
     file("x.tar.gz");
-    EXPECT_EQ(listing("*.TXT"), (std::vector<std::string>{"..", "Alpha", "DOCS", "A.TXT", "B.TXT", "Zeta.txt", "pkg.d"}));
+    EXPECT_EQ(listing("*.TXT"), (std::vector<std::string>{"..", "Alpha", "DOCS", "pkg.d", "A.TXT", "B.TXT", "Zeta.txt"}));
     // "*.*" takes names without an extension too; a name splits at its
     // first dot ("x" with the extension "tar.gz").
     EXPECT_EQ(listing("*.*"), (std::vector<std::string>{"..", "Alpha", "DOCS", "readme", "pkg.d", "notes.doc",
@@ -222,11 +229,13 @@ TEST_F(FilerChooser, WhatTheChooserHandsBackAndLeavesCurrent) {
         {"*.TXT", "{DOWN}{ENTER}{PLUS}{DOWN}{DOWN}{ENTER}", root + "/DOCS/inner.txt", root + "/DOCS"},
         // A directory in the pattern is where the chooser starts.
         {"DOCS/*.txt", "{DOWN}{DOWN}{ENTER}", root + "/DOCS/inner.txt", root},
-        {"DOCS/", "{DOWN}{DOWN}{ENTER}", root + "/DOCS/inner.txt", root},
+
         {"DOCS/*.txt", "{PLUS}{ESC}", "", root + "/DOCS"},
         // No such directory, or no wildcards: nothing, without the window.
         {"NOSUCH/*.txt", "", "", root},
         {"nosuch.txt", "", "", root},
+        {"DOCS", "", "", root},
+        {"DOCS/", "", "", root},
         // An existing file: its full name at once, no keys read.
         {"A.TXT", "", root + "/A.TXT", root},
         {"DOCS/inner.txt", "", root + "/DOCS/inner.txt", root},
@@ -316,11 +325,11 @@ TEST_F(FilerChooser, LongNamesAreCutWithAMarkAndChosenWhole) {
     file("CMakeLists");
     file("averyveryverylongname");
     ASSERT_EQ(choose("*.*", ""), "<running>");
-    // 0x10 shows as the PC's right-pointing triangle.
-    EXPECT_EQ(grid_cell(1, 0), "averyveryve\u25BA");
+    // The mark is 0x10, which the PC shows as a right-pointing triangle.
+    EXPECT_EQ(grid_cell(1, 0), "averyveryve\x10");
     EXPECT_EQ(grid_cell(2, 0), "CMakeLists");
-    EXPECT_EQ(grid_cell(3, 0), "short    ma\u25BA");
-    EXPECT_EQ(grid_cell(4, 0), "a_rathe\u25BA txt");
+    EXPECT_EQ(grid_cell(3, 0), "short    ma\x10");
+    EXPECT_EQ(grid_cell(4, 0), "a_rathe\x10 txt");
     fe.keys.clear();
     EXPECT_EQ(choose("*.*", "{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}"), root + "/a_rather_long_name.txt");
     fe.keys.clear();
@@ -364,6 +373,41 @@ TEST_F(FilerChooser, AnUnreadableDirectoryInTheWalkIsLeftWithEsc) {
     EXPECT_EQ(cwd(), root);
 }
 
+// A directory that goes away between the listing and ENTER: a notice, then
+// the listing of the same directory again.
+TEST_F(FilerChooser, ADirectoryThatCannotBeEnteredKeepsTheChooserWhereItIs) {
+    dir("gone");
+    file("a.txt");
+    std::string notice;
+    fe.before_key = [&](size_t left) {
+        if (left == 2) rmdir((root + "/gone").c_str());          // before ENTER
+        if (left == 1) notice = utf8_from_cp866(cell(0, 0, 80));  // the notice waits
+    };
+    EXPECT_EQ(choose("*.txt", "{DOWN}{ENTER}{ESC}"), "<running>");
+    EXPECT_NE(notice.find("cannot be entered"), std::string::npos) << notice;
+    EXPECT_EQ(grid_cell(0, 0), "..");
+    EXPECT_EQ(grid_cell(1, 0), "a        txt");
+    EXPECT_EQ(cursor_cell().text, "..");
+    EXPECT_EQ(cwd(), root);
+}
+
+// No room in the heap: the notice blinks until a key, once for the files and
+// once for the directories, and the listing keeps what it had.
+TEST_F(FilerChooser, NoMemoryForTheListingGivesTheNoticeAndAShortListing) {
+    file("a.txt");
+    std::vector<std::string> notices;
+    fe.before_key = [&](size_t) { notices.push_back(utf8_from_cp866(cell(0, 0, 19))); };
+    keys("{ESC}{ESC}");
+    heap_isolate();
+    dos_faults().mem_alloc_fail = 1000;
+    FileList l = file_list_build("*.txt");
+    dos_faults().mem_alloc_fail = 0;
+    EXPECT_EQ(l.count, 0);
+    file_list_free(l);
+    heap_restore();
+    EXPECT_EQ(notices, (std::vector<std::string>{"No memory for filer", "No memory for filer"}));
+}
+
 TEST_F(FilerChooser, TheListingLivesInTheProgramsHeapAndIsFreed) {
     for (int i = 0; i < 20; ++i) file("f" + std::to_string(i) + ".txt");
     uint64_t before = heap_stats().used_blocks;
@@ -372,6 +416,25 @@ TEST_F(FilerChooser, TheListingLivesInTheProgramsHeapAndIsFreed) {
     fe.keys.clear();
     EXPECT_EQ(choose("*.txt", "{DOWN}"), "<running>");   // an error unwinding frees it too
     EXPECT_EQ(heap_stats().used_blocks, before);
+}
+
+// Text - Load with a pattern in the real program: the chooser opens, ENTER
+// on a file loads it into the window.
+TEST(FilerChooserE2e, LoadWithAPatternOpensTheChooser) {
+    E2eOptions o;
+    o.files = {{"b.txt", "second file\r\n"}, {"a.txt", "first file\r\n"}};
+    o.keys = "{F10}{ENTER}{ENTER}{ENTER}";   // Text, Load, the offered "*.*"
+    E2eRun shown = e2e_run(o);
+    ASSERT_TRUE(shown.screen.valid);
+    EXPECT_TRUE(shown.screen.contains("Select file for loading") ||
+                shown.screen.contains("Выберите файл для загрузки")) << shown.screen.text();
+    EXPECT_EQ(shown.screen.cells(8, 4, 12), "..          ");
+    EXPECT_EQ(shown.screen.cells(9, 4, 12), "a        txt");
+    EXPECT_EQ(shown.screen.cells(10, 4, 12), "b        txt");
+    o.keys += "{DOWN}{DOWN}{ENTER}";
+    E2eRun loaded = e2e_run(o);
+    EXPECT_TRUE(loaded.screen.contains("second file")) << loaded.screen.text();
+    EXPECT_EQ(loaded.file("b.txt"), "second file\r\n");
 }
 
 TEST(FilerExpand, NamesBecomeFullPaths) {

@@ -87,9 +87,9 @@ TEST(FilerHelpE2e, OnlyF1AndEscAct) {
     // ESC leaves on any page.
     E2eRun esc = run_help("{F1}{ESC}", files);
     EXPECT_EQ(esc.screen.text(), plain.screen.text());
-    // Typing goes to the window again afterwards.
+    // Typing goes to the window again afterwards (the Cyrillic layout is on).
     E2eRun typed = run_help("{F1}{ESC}abc", files);
-    EXPECT_TRUE(typed.screen.contains("abc"));
+    EXPECT_TRUE(typed.screen.contains("фис")) << typed.screen.text();
 }
 
 TEST(FilerHelpE2e, AFormFeedEndsThePage) {
@@ -163,7 +163,7 @@ TEST(FilerHelpE2e, WithoutAHelpFileF1OnlyRedraws) {
     E2eRun f1 = run_help("{F1}", {});
     EXPECT_EQ(f1.screen.text(), plain.screen.text());
     E2eRun typed = run_help("{F1}abc", {});
-    EXPECT_TRUE(typed.screen.contains("abc"));
+    EXPECT_TRUE(typed.screen.contains("фис")) << typed.screen.text();
 }
 
 // The help files that come with the program: CP866 with CR LF, in the page

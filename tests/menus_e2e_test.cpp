@@ -330,6 +330,19 @@ TEST(MenusConfiguration, SaveThenLoad) {
     EXPECT_EQ(r.screen.row(1), pad80("SETUP.SKR"));
 }
 
+TEST(MenusConfiguration, LoadKeepsChangedTextsUnsaved) {
+    // the configuration drops the file names; Exit still asks for the text
+    E2eDir dir;
+    E2eOptions o;
+    o.dir = &dir;
+    o.files = {{"A.TXT", lines({"alpha"})}};
+    o.args = {"A.TXT"};
+    o.keys = "{F10}ткс" "ж{F10}ткз{ENTER}{F10}в";
+    E2eRun r = e2e_run(o);
+    ASSERT_TRUE(r.screen.valid);
+    EXPECT_EQ(r.screen.row(0), "В окне несохраненный текст. ENTER-сохранить, ESC-не сохранять, ПРОБЕЛ-не выходит");
+}
+
 TEST(MenusConfiguration, MacroDefinition) {
     struct Case { std::string keys, row3; } cases[] = {
         // q binds the key Q; ALT-Q plays it

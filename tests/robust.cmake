@@ -5,4 +5,5 @@ list(APPEND SKR_TEST_SOURCES
   fuzz/robust_check.cpp
   tests/robust_soak_test.cpp
   tests/robust_save_test.cpp
+  tests/robust_memory_test.cpp
 )

@@ -51,7 +51,7 @@ protected:
         temporary = dir + "/DOC.$$$";
         // A little over two file buffers, with escapes, indents and a stamp.
         std::vector<std::string> lines;
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 80; ++i) {
             std::string s = std::string(size_t(i % 7), ' ') + "line " + std::to_string(i) + " of the text";
             if (i % 5 == 0) s += " \xFF" "1italic\xFF" "0 \xFF_under\xFF.";
             if (i == 30) s += " <xx-xxx-xxxx>";
@@ -81,14 +81,19 @@ protected:
     }
 
     // A failed save: 0, the message, the old file and backup untouched, the
-    // text as it was in memory.
-    void expect_failed(int result, const char* message, const std::string& note, bool had_old = true) {
+    // text as it was in memory.  (When the old file cannot be moved aside,
+    // the older backup has already made room for it: only the file itself
+    // is kept then.)
+    void expect_failed(int result, const char* message, const std::string& note, bool had_old = true,
+                       bool backup_kept = true) {
         TextBuffer* t = window_slots[0].text;
         EXPECT_EQ(result, 0) << note;
         EXPECT_TRUE(fe.row0_showed(message)) << note << ": no \"" << message << "\"";
         if (had_old) {
             EXPECT_EQ(slurp(target), old_file) << note;
-            EXPECT_EQ(slurp(backup), old_backup) << note;
+            if (backup_kept) {
+                EXPECT_EQ(slurp(backup), old_backup) << note;
+            }
         } else {
             EXPECT_FALSE(exists(target)) << note;
         }
@@ -144,7 +149,7 @@ TEST_F(RobustSave, AWriteFailingAfterEveryByteCountLosesNothing) {
 
 // The disk is full from the start: the first write takes nothing.
 TEST_F(RobustSave, AFullDiskAndARefusedCreateLeaveTheOldFile) {
-    struct Case { const char* what; DosFaults faults; const char* message; };
+    struct Case { const char* what; DosFaults faults; const char* message; bool backup_kept; };
     DosFaults full;
     full.write_fail_after = 0;
     DosFaults create;
@@ -152,16 +157,16 @@ TEST_F(RobustSave, AFullDiskAndARefusedCreateLeaveTheOldFile) {
     DosFaults rename_first;
     rename_first.rename_fail = 1;
     const Case cases[] = {
-        {"disk full", full, "No disk space"},
-        {"temporary file cannot be created", create, "Cannot create such file"},
-        {"the old file cannot be moved to the backup", rename_first, "Cannot create such file"},
+        {"disk full", full, "No disk space", true},
+        {"temporary file cannot be created", create, "Cannot create such file", true},
+        {"the old file cannot be moved to the backup", rename_first, "Cannot create such file", false},
     };
     for (const Case& c : cases) {
         fresh_disk();
         dos_faults() = c.faults;
         int result = save();
         dos_faults() = DosFaults{};
-        expect_failed(result, c.message, c.what);
+        expect_failed(result, c.message, c.what, true, c.backup_kept);
         // Saving again afterwards works and leaves no temporary file.
         ASSERT_EQ(save(), 1) << c.what;
         EXPECT_EQ(slurp(target), new_file) << c.what;

@@ -5,6 +5,10 @@
 // a longer run; a failure names the seed and the key to replay it.
 #include "robust_fixture.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -57,8 +61,48 @@ long env_long(const char* name, long fallback) {
     return v && *v ? std::strtol(v, nullptr, 10) : fallback;
 }
 
+// The standard error stream goes to a file while a soak runs, so that the
+// internal-error reports of failed checks are seen (and which key led to
+// them).
+struct StderrCapture {
+    std::string path = robust_scratch_path("soak-stderr.txt");
+    int saved = -1, fd = -1;
+    StderrCapture() {
+        std::fflush(stderr);
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        saved = ::dup(2);
+        ::dup2(fd, 2);
+    }
+    ~StderrCapture() {
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        ::close(fd);
+    }
+    long size() const {
+        std::fflush(stderr);
+        return long(::lseek(fd, 0, SEEK_END));
+    }
+    std::string text_from(long at) const {
+        std::fflush(stderr);
+        std::string out;
+        char buf[512];
+        ssize_t n;
+        for (long off = at; (n = ::pread(fd, buf, sizeof buf, off)) > 0; off += n) out.append(buf, size_t(n));
+        return out;
+    }
+};
+
+// Internal-error reports that the soak still provokes: each is an open fault
+// of the editor (see docs/robustness.md), caught by its error frame; any
+// other report fails the soak.
+struct KnownReport { const char* module; const char* line; };
+const KnownReport kKnownReports[] = {{"ME_EDIT,", " 523 "}};
+
 class RobustSoak : public RobustSession {
 protected:
+    std::vector<std::string> reports;   // "seed s, key n: report"
+
     void load_macros() {
         std::string path = robust_scratch_path("SOAK-MACROS.SKR");
         int h = dos_create(path.c_str());
@@ -94,9 +138,22 @@ protected:
         std::string before = all_content();
         bool last_pure = false, last_clean = false;
         long key_no = 0;
+        StderrCapture capture;
+        long seen = 0;
         fe.before_key = [&](const RobustFrontEnd::Key& key) {
             if (!problem.empty()) throw SessionOver();
             ++key_no;
+            if (capture.size() != seen) {
+                std::string text = capture.text_from(seen);
+                seen = capture.size();
+                std::string english;
+                for (char c : text) english += (c == '\n' ? ' ' : c);
+                reports.push_back("seed " + std::to_string(seed) + ", key " + std::to_string(key_no) + ": " + english);
+                bool known = false;
+                for (const KnownReport& k : kKnownReports)
+                    known = known || (text.find(k.module) != std::string::npos && text.find(k.line) != std::string::npos);
+                if (!known) problem = "an internal-error report: " + english;
+            }
             for (int w = 0; w < WINDOW_COUNT && problem.empty(); ++w) {
                 std::string why = robust_text_problem(live_text(w));
                 if (!why.empty()) problem = "window " + std::to_string(w) + ": " + why;
@@ -119,6 +176,8 @@ protected:
         };
         bool back = run_main_loop();
         fe.before_key = nullptr;
+        for (const std::string& r : reports) std::fprintf(stdout, "soak report (known fault): %s\n", r.c_str());
+        reports.clear();
         if (!problem.empty()) return problem;
         if (!back) return "seed " + std::to_string(seed) + ": the program did not come back to the main loop";
         if (error_frames_in_use() != 0) return "error frames left behind";
@@ -132,12 +191,20 @@ protected:
 
 TEST_F(RobustSoak, SeededKeyStreamsKeepEveryTextConsistent) {
     load_macros();
-    fill(0, {"The first window holds", "   a few lines", "", "of text to edit."});
-    fill(1, {std::string(240, 'x'), "short"});
     long keys = env_long("SKR_SOAK_KEYS", 3000);
     long seed = env_long("SKR_SOAK_SEED", 0);
     long rounds = env_long("SKR_SOAK_ROUNDS", 4);
     for (long r = 0; r < rounds; ++r) {
+        // Every round starts from the same texts, so that a seed replays alone.
+        for (int w = 0; w < WINDOW_COUNT; ++w) {
+            text_clear(window_slots[w].text);
+            text_init(window_slots[w].text);
+        }
+        window_slots_defaults();
+        fill(0, {"The first window holds", "   a few lines", "", "of text to edit."});
+        fill(1, {std::string(240, 'x'), "short"});
+        text_clear(&pocket);
+        current_window = next_window = 0;
         uint32_t s = uint32_t(seed ? seed + r : 1 + r);
         std::string problem = soak(s, keys / rounds);
         ASSERT_EQ(problem, "") << "replay with SKR_SOAK_SEED=" << s << " SKR_SOAK_ROUNDS=1 SKR_SOAK_KEYS=" << keys / rounds;

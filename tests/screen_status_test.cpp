@@ -8,6 +8,7 @@
 #include "keyboard/keyboard.h"
 #include "keyboard/layouts.h"
 #include "keyboard/macros.h"
+#include "menus/menu_hint.h"
 #include "platform/cp866.h"
 #include "screen_fixture.h"
 #include "shell/errors.h"
@@ -250,8 +251,12 @@ TEST_F(ScreenStatus, MessageWaitKeyBlinksTheTextAndOnlyAFreshKeyAnswers) {
         EXPECT_EQ(key, KEY_ENTER);
         EXPECT_EQ(utf8_from_cp866(trimmed(WaitKeys::row0_seen())), k.row0);
         EXPECT_EQ(utf8_from_cp866(trimmed(WaitKeys::row1_seen())), k.row1);
-        EXPECT_EQ(text(0), std::string(80, ' ')) << "rows 0 and 1 restored";
-        EXPECT_EQ(text(1), std::string(80, ' '));
+        // Rows 0 and 1 are given back to the menu hint and the menu bar.
+        std::string row0 = text(0), row1 = text(1);
+        show_menu_hint();
+        EXPECT_EQ(row0, text(0)) << "rows 0 and 1 restored";
+        EXPECT_EQ(row1, text(1));
+        EXPECT_NE(row0.find("F10"), std::string::npos);
         EXPECT_EQ(save_stack_depth, 0);
     }
 }

@@ -376,11 +376,11 @@ const char* choose_file(const char* p, int16_t row, int16_t column, int16_t rows
     restore.armed = true;
 
     // The pattern's directory becomes current; the pattern keeps its last
-    // step only.  Nothing after the last '/' means every file.
+    // step only.  No pattern at all means every file.
+    if (given.empty()) given = "*.*";
     size_t slash = given.rfind('/');
     std::string dir = slash == std::string::npos ? "" : given.substr(0, slash + 1);
     std::string pattern = slash == std::string::npos ? given : given.substr(slash + 1);
-    if (pattern.empty()) pattern = "*.*";
     if (!has_wildcards(pattern)) return chooser_result.c_str();
     if (!dir.empty()) {
         while (dir.size() > 1 && dir.back() == '/') dir.pop_back();

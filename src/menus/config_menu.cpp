@@ -53,7 +53,12 @@ void config_load_command() {
     // after ESC the name offered is loaded
     const char* p = buffer;
     while (*p == ' ') ++p;
+    // Loading a configuration forgets the windows' file names, but a text
+    // that was changed stays unsaved: Save and Exit must still see it.
+    uint8_t modified[WINDOW_COUNT];
+    for (int i = 0; i < WINDOW_COUNT; ++i) modified[i] = window_slots[i].modified;
     config_load(p);
+    for (int i = 0; i < WINDOW_COUNT; ++i) window_slots[i].modified |= modified[i];
 }
 
 }  // namespace

@@ -206,10 +206,60 @@ void status_show_title(const char* text) {
     pop_draw_context();
 }
 
+namespace {
+
+bool same_cell(const CellRecord& a, const CellRecord& b) {
+    return a.ch == b.ch && a.attr == b.attr && a.font == b.font && a.underline == b.underline &&
+           a.flags == b.flags;
+}
+
+// What the position note showed when it was last drawn: the note changes
+// with every key, so only the cells that differ are drawn again (in graphics
+// mode each cell is a glyph of pixels).  A cell that anything else has drawn
+// over since no longer matches its record and is drawn again too.
+struct NoteShadow {
+    bool valid = false;
+    uint8_t column = 0;
+    char chars[SCREEN_COLS];
+    CellRecord cells[SCREEN_COLS];
+};
+NoteShadow note_shadow;
+
+}  // namespace
+
 void status_show_note(const char* text) {
+    int16_t n = int16_t(59 - note_column);
+    char want[SCREEN_COLS];
+    int16_t used = 0;
+    if (n > 0 && n <= SCREEN_COLS) {
+        std::memset(want, ' ', sizeof want);
+        size_t len = text ? std::strlen(text) : 0;
+        want[0] = '(';
+        used = 1;
+        for (size_t i = 0; i < len && used < n; ++i) want[used++] = text[i];
+        if (used < n) want[used++] = ')';
+    }
     push_draw_context(field_attribute());
     pen.clip_right = STATUS_TITLE_LAST;
-    int16_t n = int16_t(59 - note_column);
+    if (used > 0 && note_shadow.valid && note_shadow.column == note_column) {
+        for (int16_t i = 0; i < n; ++i) {
+            int16_t col = int16_t(note_column + i);
+            if (want[i] == note_shadow.chars[i] &&
+                same_cell(video_cell_get(STATUS_ROW, col), note_shadow.cells[i]))
+                continue;
+            screen_goto(STATUS_ROW, col);
+            screen_clear_cells(1);
+            if (i < used) {
+                screen_goto(STATUS_ROW, col);
+                screen_put_char((uint8_t)want[i]);
+            }
+            status_invert_field(col, 1);
+            note_shadow.chars[i] = want[i];
+            note_shadow.cells[i] = video_cell_get(STATUS_ROW, col);
+        }
+        pop_draw_context();
+        return;
+    }
     screen_goto(STATUS_ROW, note_column);
     screen_clear_cells(n);
     screen_goto(STATUS_ROW, note_column);
@@ -217,6 +267,14 @@ void status_show_note(const char* text) {
     screen_put_text(text);
     screen_put_char(')');
     status_invert_field(note_column, n);
+    note_shadow.valid = used > 0;
+    if (note_shadow.valid) {
+        note_shadow.column = note_column;
+        for (int16_t i = 0; i < n; ++i) {
+            note_shadow.chars[i] = want[i];
+            note_shadow.cells[i] = video_cell_get(STATUS_ROW, int16_t(note_column + i));
+        }
+    }
     pop_draw_context();
 }
 

@@ -45,7 +45,9 @@ bool help_show_page(DataStream* s) {
             break;
         }
         if (line[0] == HELP_FORM_FEED || (line[0] && line[1] == HELP_FORM_FEED)) {
-            page_ended_early = true;
+            // On the last row a form feed only ends this page; earlier it
+            // ends the help.
+            page_ended_early = row < HELP_LAST_ROW;
             break;
         }
         // Each row starts plain: a font or underline left on by the row
@@ -57,6 +59,7 @@ bool help_show_page(DataStream* s) {
     select_screen_font(0);
     for (int16_t r = row; r <= HELP_LAST_ROW; ++r) window_clear_cells(r, 0, SCREEN_COLS);
     if (page_ended_early) return false;
+    if (row <= HELP_LAST_ROW) return true;   // ended by a form feed on row 24
     // A full page: is there more?
     int c = data_getc(s);
     if (c < 0) return false;

@@ -1,0 +1,26 @@
+// The Print command: the print menu, the page loop over the current
+// window's text, page prompts and the job's start and end.
+#pragma once
+#include <cstdint>
+
+// The command: menu, then the job.  1 when the job ran or the menu was left
+// with Esc, 0 when it was stopped or the print file could not be made.
+int print_current_text();
+// The print menu: 1 Start, 0 Esc.
+int print_menu();
+
+// Job values (printer dots unless said otherwise).
+extern int32_t job_left_offset;
+extern int32_t job_print_width;
+extern int32_t job_line_spacing;            // at least 1
+extern double job_remembered_spacing;       // hundredths of an inch
+extern int16_t job_paper_kind;              // 1 sheets, 0 continuous
+
+// Begins a job; 0 when the user stops at the first page prompt.
+int print_job_start(int16_t left_mm, double spacing_hundredths, int16_t print_width_mm,
+                    int16_t right_margin, int16_t paper_kind);
+void print_job_end();
+// The page prompt: 0 = stop.
+int next_page();
+// Back to the state at program start (tests).
+void print_state_reset();

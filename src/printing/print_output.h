@@ -1,0 +1,54 @@
+// The byte output of printing: to the printer or to the print file, the
+// print settings and output state, and the two print prompts.
+//
+// The printer: this machine has no parallel port.  The printer is the file
+// or device named by the environment variable SKRIBAN_PRINTER (for example
+// /dev/usb/lp0, or a plain file that collects the jobs); bytes are appended
+// to it.  When SKRIBAN_PRINTER is unset or cannot be opened the printer is
+// not ready.
+#pragma once
+#include <cstdint>
+#include "keyboard/keycodes.h"
+
+// Print settings (left field, paper kind and destination are the
+// configuration's: shell/config.h; quality and font set: printing/units.h).
+enum { PRINT_FILE_NAME_SIZE = 256 };
+extern char print_file_name[PRINT_FILE_NAME_SIZE];   // "TEXT.PRN" at start
+
+// Output state.
+extern int16_t print_file_open;      // the print file is open
+extern int16_t printing_enabled;     // 0 while the rest of a page is skipped
+extern int16_t job_initialised;      // the driver's initialisation was sent
+extern int16_t page_start_pending;   // the next printed line opens a page
+
+// Status byte of the printer (as the port reports it).
+enum { PRINTER_SELECTED = 0x10, PRINTER_IO_ERROR = 0x08, PRINTER_NO_PAPER = 0x20,
+       PRINTER_ACK = 0x40 };
+// 1 when the status means ready: selected, no error, paper, no acknowledge.
+int printer_status_ready(uint8_t status);
+
+// The printer port stand-in: prints one byte / reads the status.
+uint8_t printer_port_print(uint8_t byte);
+uint8_t printer_port_status();
+// Closes the printer device (end of a print command).
+void printer_port_close();
+
+// Creates (truncates) the print file; 1 on success.
+int print_file_create(const char* name);
+void print_file_close();
+
+// Sends n bytes to the printer or the print file.
+void print_output(const uint8_t* bytes, long n);
+// 1 when the destination is a file or the printer reports ready.
+int printer_ready();
+
+// Empties the key buffer, blinks the message until ENTER (0), ESC (1) or
+// SPACE (2) comes; other keys are ignored.
+int message_choice(const char* ru, const char* en);
+// Formats the chosen text (at most 100 characters) on the message line and
+// clears the menu line; with `wait` waits for a key and clears the message
+// line.
+void print_notice(int wait, const char* ru_format, const char* en_format, ...);
+
+// Tests: every byte that print_output lets through is also handed here.
+extern void (*print_output_tap)(const uint8_t* bytes, long n);
