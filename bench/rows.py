@@ -127,6 +127,8 @@ class Bench:
         return {r["command"]: r["median"] for r in data["results"]}, None
 
     def row(self, op, skr, peer, peer_value, note="", unit="s"):
+        if not os.path.exists(self.skr) and not isinstance(skr, (int, float)) and "benchmark" not in str(skr):
+            skr = "SKRIBAN was not built"
         ratio = ""
         if isinstance(skr, (int, float)) and isinstance(peer_value, (int, float)) and peer_value > 0:
             ratio = f"{skr / peer_value:.2f}"
@@ -190,7 +192,7 @@ class Bench:
         n = count_lines(self.path("W.TXT"))
         why = "" if rc == 0 and os.path.exists(self.path("W.bak")) and n > 30000 else \
             f"the text was not reformatted and saved (status {rc}, {n} lines) {se.strip()[:80]}"
-        note = f"{n} lines after" if not why else ""
+        note = f"{n} lines after; " if not why else ""
         cmds = [("skriban", self.skr_cmd(keys, "W.TXT"))] if not why else []
         if have("fmt"):
             cmds.append(("fmt", ["sh", "-c", "fmt -w 62 BIG.866LF.TXT >FMT.OUT"]))
@@ -200,7 +202,7 @@ class Bench:
         s = t.get("skriban", why or err)
         par_rc, _, _ = run("par 62j <BIG.866LF.TXT >/dev/null", cwd=self.work) if have("par") else (-1, "", "")
         self.row("reformat every paragraph (justify, hyphenate) and save", s, "`fmt -w 62`",
-                 t.get("fmt", err or "fmt not installed"), note + ", no hyphenation or justification in fmt")
+                 t.get("fmt", err or "fmt not installed"), note + "fmt neither hyphenates nor justifies")
         self.row("reformat every paragraph (justify, hyphenate) and save", s, "`par 62j`",
                  t.get("par", err or "par not installed") if par_rc == 0 else f"par failed (status {par_rc})",
                  "par justifies, does not hyphenate")
@@ -301,7 +303,9 @@ class Bench:
                 out = self.path("rss")
                 if os.path.exists(out):
                     os.remove(out)
-                run(cmd(out), cwd=self.work)
+                rc, _, _ = run(cmd(out), cwd=self.work)
+                if rc != 0:
+                    return f"did not run (status {rc})"
                 try:
                     with open(out) as f:
                         values.append(int(f.read().split()[-1]) / 1024.0)
@@ -462,7 +466,11 @@ def machine():
 def versions():
     tools = [("hyperfine", ["hyperfine", "--version"]), ("vim", ["vim", "--version"]),
              ("nano", ["nano", "--version"]), ("fmt", ["fmt", "--version"]), ("sed", ["sed", "--version"])]
-    out = [(n, first_line(c)) for n, c in tools if have(n)]
+    out = []
+    for n, c in tools:
+        if have(n):
+            v = first_line(c)
+            out.append(("", v) if v.lower().startswith(n) else (n, v))
     if have("par"):
         rc, so, se = run("dpkg-query -W -f='${Version}' par")
         out.append(("par", so.strip() or "?"))
@@ -524,7 +532,7 @@ def main():
           f"{(time.time() - started) / 60:.1f} minutes.", "",
           "## Machine", ""]
     md += [f"- {k}: {v}" for k, v in machine()]
-    md += ["", "Peers: " + "; ".join(f"{n} {v}" for n, v in versions()) + ".", "",
+    md += ["", "Peers: " + "; ".join(f"{n} {v}".strip() for n, v in versions()) + ".", "",
            "## Input", "",
            f"`BIG.TXT`: {stats.get('lines', '?')} CP866 lines with CR LF, {stats.get('bytes', '?')} bytes, "
            f"made by `bench/inputs/make_inputs.py` from the {stats.get('paragraphs', '?')} prose paragraphs "

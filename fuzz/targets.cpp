@@ -25,9 +25,12 @@
 #include "text/text_file.h"
 #include "text/text_store.h"
 
+void (*fuzz_failure_hook)(const char* target, const char* what) = nullptr;
+
 namespace {
 
 [[noreturn]] void fail(const char* target, const std::string& what) {
+    if (fuzz_failure_hook) fuzz_failure_hook(target, what.c_str());
     std::fprintf(stderr, "fuzz %s: %s\n", target, what.c_str());
     std::fflush(stderr);
     std::abort();

@@ -29,6 +29,10 @@ struct FuzzTarget {
 extern const FuzzTarget fuzz_targets[];
 extern const int fuzz_target_count;
 
+// What a target does when an invariant breaks: by default the message on
+// stderr and abort (libFuzzer keeps the input); tests throw instead.
+extern void (*fuzz_failure_hook)(const char* target, const char* what);
+
 // Called once before the first input: the stand-in PC without a front-end,
 // a text screen, English messages, default settings.
 void fuzz_setup_once();

@@ -77,10 +77,25 @@ TEST(PlatformE2e, HelpVersionAndPng) {
     r = e2e_run(o);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("SKRIBAN ", 0), 0u);
+    // The picture of the start-up screen in EGA graphics mode: 640 x 350.
     o.args = {"--png=x.png"};
     o.screen = true;
     r = e2e_run(o);
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("not available"), std::string::npos);
     EXPECT_TRUE(r.screen.valid);
+    ASSERT_TRUE(r.files.count("x.png"));
+    const std::string& png = r.files["x.png"];
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto be32 = [&](size_t at) {
+        return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+               (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 640u);
+    EXPECT_EQ(be32(20), 350u);
+    // A picture that cannot be written turns a clean end into status 2.
+    o.args = {"--png=/nonexistent-dir/x.png"};
+    r = e2e_run(o);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot write the PNG"), std::string::npos);
 }

@@ -6,4 +6,5 @@ list(APPEND SKR_TEST_SOURCES
   tests/robust_soak_test.cpp
   tests/robust_save_test.cpp
   tests/robust_memory_test.cpp
+  tests/robust_fuzz_test.cpp
 )

@@ -108,6 +108,7 @@ TEST_F(RobustMemory, EveryRefusedRequestEndsInTheMessageWithConsistentTexts) {
         }
         EXPECT_TRUE(o.completed) << note << ": the session did not come back to the main loop";
         if (HasFailure()) break;
+        if (needed && budget > needed + 16 * 1024) break;
     }
     EXPECT_GT(refused_load, 0);
     EXPECT_GT(refused_edit + (needed ? 1 : 0), 0);

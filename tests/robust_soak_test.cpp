@@ -125,6 +125,7 @@ protected:
     // One seeded run of `count` keys; returns "" or what went wrong.
     std::string soak(uint32_t seed, long count) {
         std::mt19937 rng(seed);
+        std::vector<std::string> key_names;   // the token each key came from
         int total = 0;
         for (const Token& t : kTokens) total += t.weight;
         std::string script_note;
@@ -132,7 +133,9 @@ protected:
             int r = int(rng() % uint32_t(total));
             const Token* pick = kTokens;
             while (r >= pick->weight) r -= (pick++)->weight;
+            size_t had = fe.keys.size();
             fe.push(pick->keys, pick->pure);
+            for (size_t k = had; k < fe.keys.size(); ++k) key_names.push_back(pick->keys);
         }
         std::string problem;
         std::string before = all_content();
@@ -148,7 +151,11 @@ protected:
                 seen = capture.size();
                 std::string english;
                 for (char c : text) english += (c == '\n' ? ' ' : c);
-                reports.push_back("seed " + std::to_string(seed) + ", key " + std::to_string(key_no) + ": " + english);
+                std::string last;
+                for (long k = std::max(1L, key_no - 16); k < key_no && size_t(k) <= key_names.size(); ++k)
+                    last += key_names[size_t(k - 1)];
+                reports.push_back("seed " + std::to_string(seed) + ", key " + std::to_string(key_no) + ": " + english +
+                                  " after the keys " + last);
                 bool known = false;
                 for (const KnownReport& k : kKnownReports)
                     known = known || (text.find(k.module) != std::string::npos && text.find(k.line) != std::string::npos);
@@ -191,7 +198,7 @@ protected:
 
 TEST_F(RobustSoak, SeededKeyStreamsKeepEveryTextConsistent) {
     load_macros();
-    long keys = env_long("SKR_SOAK_KEYS", 3000);
+    long keys = env_long("SKR_SOAK_KEYS", 8000);
     long seed = env_long("SKR_SOAK_SEED", 0);
     long rounds = env_long("SKR_SOAK_ROUNDS", 4);
     for (long r = 0; r < rounds; ++r) {

@@ -14,6 +14,7 @@
 #include "platform/pc.h"
 #include "platform/pc_internal.h"
 #include "platform/screen_dump.h"
+#include "screen/png.h"
 #include "shell/errors.h"
 #include "shell/startup.h"
 
@@ -25,6 +26,15 @@
 namespace {
 
 std::string screen_path;
+std::string png_path;
+
+void write_png() {
+    if (png_path.empty()) return;
+    if (!screen_write_png(png_path.c_str())) {
+        std::fprintf(stderr, "skriban: %s: cannot write the PNG picture\n", png_path.c_str());
+        pc_exit_failed();
+    }
+}
 
 void write_screen_dump() {
     if (screen_path.empty()) return;
@@ -68,7 +78,6 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
     const char* keys_path = nullptr;
-    bool want_png = false;
     uint64_t memory = 256ull << 20;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
@@ -87,7 +96,8 @@ int main(int argc, char** argv) {
             screen_path = a + 9;
             if (screen_path.empty()) refuse("skriban: --screen= needs a file name");
         } else if (std::strncmp(a, "--png=", 6) == 0) {
-            want_png = true;
+            png_path = a + 6;
+            if (png_path.empty()) refuse("skriban: --png= needs a file name");
         } else if (std::strncmp(a, "--memory=", 9) == 0) {
             if (!dos_parse_size(a + 9, memory))
                 refuse(std::string("skriban: --memory=") + (a + 9) + ": not a size (for example 256M, 640K)");
@@ -131,9 +141,9 @@ int main(int argc, char** argv) {
             fe = new HeadlessFrontEnd({});
         }
     }
-    if (want_png) std::fputs("skriban: --png is not available yet\n", stderr);
     pc_set_front_end(fe);
     dos_at_exit(write_screen_dump);
+    dos_at_exit(write_png);
 
     try {
         skriban_main(argc, argv);
