@@ -70,7 +70,9 @@ std::string robust_text_problem(const TextBuffer* t, int max_chars) {
     if (t->block_mode > 2) return "block_mode " + std::to_string(t->block_mode);
     if (t->block_mode) {
         int32_t anchor = t->line_no - t->block_offset;
-        if (anchor < 0 || anchor > t->line_count) return "block anchor at line " + std::to_string(anchor);
+        if (anchor < 0 || anchor > t->line_count)
+            return "block anchor at line " + std::to_string(anchor) + " of " + std::to_string(t->line_count) +
+                   " (mode " + std::to_string(t->block_mode) + ", cursor on line " + std::to_string(t->line_no) + ")";
         if (t->block_column > LINE_MAX_CHARS) return "block_column " + std::to_string(t->block_column);
     }
     if (t->scroll_column > LINE_MAX_CHARS) return "scroll_column " + std::to_string(t->scroll_column);

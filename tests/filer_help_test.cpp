@@ -158,6 +158,17 @@ TEST(FilerHelpE2e, TheMessagesLanguageChoosesTheFile) {
     EXPECT_FALSE(none.screen.contains("english help"));
 }
 
+// A macro can open the help, but its further keys do not turn the pages:
+// the viewer reads the keyboard itself.
+TEST(FilerHelpE2e, MacrosDoNotReachTheViewer) {
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"SKRRHELP.DOC", numbered_lines(1, 30)}, {"KEYMACRO.SKR", "MACRO d\r\n {F1}{F1}{F1}\r\n"}};
+    E2eRun opened = run_help("{ALT-D}", files);
+    expect_lines(opened.screen, 1, 1, 24);
+    E2eRun turned = run_help("{ALT-D}{F1}", files);
+    expect_lines(turned.screen, 1, 25, 30);
+}
+
 TEST(FilerHelpE2e, WithoutAHelpFileF1OnlyRedraws) {
     E2eRun plain = run_help("", {});
     E2eRun f1 = run_help("{F1}", {});

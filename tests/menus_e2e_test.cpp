@@ -439,11 +439,11 @@ TEST(MenusText, SaveWriteToLoadErase) {
         EXPECT_EQ(r.file("A.TXT"), lines({"alpha"}));
     }
     {
-        // "П" reaches WriteTo; Print, the last item, says it is missing
+        // "П" reaches WriteTo; Print, the last item, opens the print menu
         E2eRun r = run("{F10}тп", files, {"A.TXT"});
         EXPECT_EQ(r.screen.row(0), pad80("Введите имя файла, в который будет записываться текст из окна"));
         r = run("{F10}т{END}{ENTER}", files, {"A.TXT"});
-        EXPECT_EQ(r.screen.row(0), pad80("Печать отсутствует в этой версии программы"));
+        EXPECT_EQ(r.screen.row(1).substr(0, std::string("Начать ").size()), "Начать ");
     }
 }
 

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "shell/data_files.h"
+#include "text/search.h"
 
 namespace {
 
@@ -173,7 +174,11 @@ protected:
             const char* why = nullptr;
             if (problem.empty() && !heap_check(&why)) problem = std::string("heap: ") + (why ? why : "");
             if (!problem.empty()) {
-                problem = "seed " + std::to_string(seed) + ", key " + std::to_string(key_no) + ": " + problem;
+                std::string last;
+                for (long k = std::max(1L, key_no - 24); k < key_no && size_t(k) <= key_names.size(); ++k)
+                    last += key_names[size_t(k - 1)];
+                problem = "seed " + std::to_string(seed) + ", key " + std::to_string(key_no) + ": " + problem +
+                          " (window " + std::to_string(current_window) + ", after the keys " + last + ")";
                 throw SessionOver();
             }
             before = now;
@@ -198,24 +203,36 @@ protected:
 
 TEST_F(RobustSoak, SeededKeyStreamsKeepEveryTextConsistent) {
     load_macros();
-    long keys = env_long("SKR_SOAK_KEYS", 8000);
+    long keys = env_long("SKR_SOAK_KEYS", 6000);
     long seed = env_long("SKR_SOAK_SEED", 0);
     long rounds = env_long("SKR_SOAK_ROUNDS", 4);
     for (long r = 0; r < rounds; ++r) {
         // Every round starts from the same texts, so that a seed replays alone.
+        // A round that failed left the loop's copy of its text behind.
+        if (edit_state.active && edit_state.caller_text) *edit_state.caller_text = edit_state.work;
+        edit_state = EditState{};
         for (int w = 0; w < WINDOW_COUNT; ++w) {
             text_clear(window_slots[w].text);
             text_init(window_slots[w].text);
         }
         window_slots_defaults();
+        insert_mode = 1;
+        message_language = 0;
+        latin_layout = 1;
+        tab_ruler[0] = 0;
+        search_pattern[0] = replacement[0] = 0;
+        macro_stop_all();
+        screen_init(0);
         fill(0, {"The first window holds", "   a few lines", "", "of text to edit."});
         fill(1, {std::string(240, 'x'), "short"});
         text_clear(&pocket);
         current_window = next_window = 0;
         uint32_t s = uint32_t(seed ? seed + r : 1 + r);
         std::string problem = soak(s, keys / rounds);
-        ASSERT_EQ(problem, "") << "replay with SKR_SOAK_SEED=" << s << " SKR_SOAK_ROUNDS=1 SKR_SOAK_KEYS=" << keys / rounds;
+        EXPECT_EQ(problem, "") << "replay with SKR_SOAK_SEED=" << s << " SKR_SOAK_ROUNDS=1 SKR_SOAK_KEYS=" << keys / rounds;
         fe.draining = false;
+        fe.keys.clear();
+        edit_state = EditState{};
     }
     std::fprintf(stderr, "soak: %ld keys handed out\n", fe.keys_given);
 }

@@ -8,19 +8,14 @@
 #include "keyboard/macros.h"
 #include "shell/errors.h"
 #include "shell/globals.h"
+#include "spelling/spell_menu.h"
 
 namespace {
 int16_t main_remembered = 0;
 
 // The Word item: the spelling menu, which needs the dictionaries.
 void word_command() {
-    if (!spelling_available) {
-        message_wait_key(CP866("Словарь не был подключен при загрузке"), "Vocabulary is absent");
-        return;
-    }
-    // Dictionaries are loaded but this build has no spelling commands yet.
-    message_wait_key(CP866("Команды проверки правописания отсутствуют в этой версии"),
-                     "Spelling commands are not available in this version");
+    spelling_menu();  // says "Vocabulary is absent" without the dictionaries
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "menus/menu_engine.h"
 #include "menus/menus.h"
 #include "platform/cp866.h"
+#include "printing/print_menu.h"
 #include "platform/pc.h"
 #include "screen/adapter.h"
 #include "screen/status.h"
@@ -94,6 +95,9 @@ void write_to(WindowSlot& w) {
 
 void erase_window(WindowSlot& w) {
     text_clear(w.text);
+    // a block marked in the old lines has nothing left to stand on
+    w.text->block_mode = 0;
+    w.text->block_offset = 0;
     w.modified = 0;
     w.file_name[0] = 0;
     window_frame_draw();
@@ -139,11 +143,6 @@ void load_into(WindowSlot& w) {
     w.modified = 0;
 }
 
-void print_command() {
-    message_wait_key(CP866("Печать отсутствует в этой версии программы"),
-                     "Printing is not available in this version");
-}
-
 }  // namespace
 
 void text_menu() {
@@ -187,7 +186,7 @@ void text_menu() {
             macro_definition();
             return;
         case TEXT_PRINT:
-            print_command();
+            print_current_text();
             return;
         default:
             return;

@@ -84,8 +84,8 @@ void print_file_close() {
 void print_output(const uint8_t* bytes, long n) {
     if (n <= 0) return;
     if (print_destination == 0) {
-        if (!print_file_open) return;
         if (print_output_tap) print_output_tap(bytes, n);
+        if (!print_file_open) return;
         if (dos_write(print_file_handle, bytes, n) != n) {
             // A full disk must not pass for a finished printout.
             print_file_close();

@@ -3,3 +3,11 @@ list(APPEND SKR_SOURCES
   src/printing/driver.cpp
   src/printing/units.cpp
 )
+list(APPEND SKR_SOURCES
+  src/printing/driver_file.cpp
+  src/printing/print_output.cpp
+  src/printing/print_menu.cpp
+  src/printing/print_loop.cpp
+  src/printing/compose.cpp
+  src/printing/printer_fonts.cpp
+)

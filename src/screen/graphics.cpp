@@ -11,6 +11,10 @@
 #include "screen/screen_fonts.h"
 #include "screen/window.h"
 
+// Cells whose pixels a scroll left behind without drawing them as their
+// records say (the vacated rows): never taken as already showing anything.
+static bool cell_stale[25][80];
+
 namespace {
 
 // ------------------------------------------------------------- EGA ports
@@ -95,6 +99,7 @@ void record_cell(int row, int col, uint8_t ch, uint8_t shown, bool underline) {
     rec.underline = underline;
     rec.flags = 0;
     video_cell_set(row, col, rec);
+    if (row >= 0 && row < 25 && col >= 0 && col < 80) cell_stale[row][col] = false;
 }
 
 }  // namespace
@@ -103,11 +108,39 @@ uint8_t graphics_shown_colours(uint8_t attribute) {
     return two_colour() ? uint8_t(0x07) : attribute;
 }
 
+
+void graphics_mark_vacated(int16_t top, int16_t bottom, int16_t left, int16_t right, int16_t n) {
+    int16_t first = top, last = bottom;
+    if (n > 0 && bottom - n + 1 > top) first = int16_t(bottom - n + 1);
+    if (n < 0 && top - n - 1 < bottom) last = int16_t(top - n - 1);
+    for (int r = first; r <= last; ++r)
+        for (int c = left; c <= right; ++c)
+            if (r >= 0 && r < 25 && c >= 0 && c < 80) cell_stale[r][c] = true;
+}
+
+static bool cell_fresh(int row, int col) {
+    return row >= 0 && row < 25 && col >= 0 && col < 80 && !cell_stale[row][col];
+}
+
+// A cell whose record already shows the same character, colours, font and
+// underline, not inverted, has those pixels: drawing it again would change
+// nothing (every pixel operation keeps the cell records, the cursor mark and
+// the inversions included).
+static bool cell_already_shows(int16_t row, int16_t col, uint8_t ch, uint8_t shown, bool under) {
+    if (!cell_fresh(row, col)) return false;
+    CellRecord cur = video_cell_get(row, col);
+    return cur.ch == ch && cur.attr == shown && cur.font == pen.font && cur.underline == under &&
+           cur.flags == 0;
+}
+
 void graphics_put_char(int16_t row, int16_t col, uint8_t ch) {
     const uint8_t* font = pen.font_bitmap ? pen.font_bitmap : screen_font_bitmap(pen.font);
     int h = adapter_params.char_height;
     const uint8_t* glyph = font + size_t(ch) * size_t(h);
     bool under = pen.underline != 0;
+    if (font == screen_font_bitmap(pen.font) &&
+        cell_already_shows(row, col, ch, graphics_shown_colours(pen.attribute), under))
+        return;
     switch (adapter) {
         case ADAPTER_TYPE_CGA: {
             uint16_t seg = adapter_params.graphics_segment;
@@ -144,6 +177,22 @@ void graphics_put_char(int16_t row, int16_t col, uint8_t ch) {
 
 void graphics_clear_cells(int16_t row, int16_t first, int16_t n) {
     if (n <= 0) return;
+    // Cells that already show a blank in these colours keep their pixels;
+    // clear only the run between the first and the last one that does not.
+    {
+        uint8_t shown = graphics_shown_colours(pen.attribute);
+        auto blank = [&](int c) {
+            if (!cell_fresh(row, c)) return false;
+            CellRecord cur = video_cell_get(row, c);
+            return cur.ch == ' ' && cur.attr == shown && !cur.underline && cur.flags == 0;
+        };
+        int16_t lo = first, hi = int16_t(first + n - 1);
+        while (lo <= hi && blank(lo)) record_cell(row, lo++, ' ', shown, false);
+        while (hi >= lo && blank(hi)) record_cell(row, hi--, ' ', shown, false);
+        if (lo > hi) return;
+        first = lo;
+        n = int16_t(hi - lo + 1);
+    }
     switch (adapter) {
         case ADAPTER_TYPE_CGA: {
             uint16_t seg = adapter_params.graphics_segment;

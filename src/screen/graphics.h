@@ -12,5 +12,7 @@ void graphics_invert_cells(int16_t row, int16_t first, int16_t n);
 // Hercules: the rectangle's pixels move one text row (n > 0 up, n < 0 down),
 // the vacated row is cleared.  CGA: one row down, the vacated row is left.
 void graphics_scroll(int16_t top, int16_t bottom, int16_t left, int16_t right, int16_t n);
+// The rows a scroll of n leaves behind no longer show what their records say.
+void graphics_mark_vacated(int16_t top, int16_t bottom, int16_t left, int16_t right, int16_t n);
 // The shown colours of a cell in graphics mode (bg * 16 + fg).
 uint8_t graphics_shown_colours(uint8_t attribute);

@@ -237,6 +237,7 @@ void scroll_region(int16_t top, int16_t bottom, int16_t left, int16_t right, int
     if (left < 0) left = 0;
     if (bottom > SCREEN_ROWS - 1) bottom = SCREEN_ROWS - 1;
     if (right > SCREEN_COLS - 1) right = SCREEN_COLS - 1;
+    if (graphics_mode && right >= left && bottom >= top) graphics_mark_vacated(top, bottom, left, right, n);
     if (graphics_mode && (adapter == ADAPTER_TYPE_HERCULES || (adapter == ADAPTER_TYPE_CGA && n == -1))) {
         if (right >= left && bottom >= top) graphics_scroll(top, bottom, left, right, n);
         return;

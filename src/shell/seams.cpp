@@ -5,7 +5,9 @@
 #include "menus/menus.h"
 #include "platform/pc.h"
 #include "printing/driver.h"
+#include "printing/driver_file.h"
 #include "shell/help.h"
+#include "spelling/dictionary.h"
 #include "text/para.h"
 
 // The parts that are in the program are called; the rest are stand-ins
@@ -23,13 +25,10 @@ std::string shell_expand_file_name(const char* name) {
     return expand_file_name(name);
 }
 
-int shell_printer_driver_load(const char*) {
-    printer_driver_use_builtin();
-    return 1;
-}
+int shell_printer_driver_load(const char* name) { return printer_driver_load(name); }
 
 void shell_margin_from_print_width(TextBuffer* t) { margin_from_print_width(t); }
 
-int shell_dictionary_load_main(const char*, const char*) { return 0; }
+int shell_dictionary_load_main(const char* voc, const char* vmp) { return dictionary_load_main(voc, vmp); }
 
-int shell_dictionary_load_second(const char*, const char*) { return 0; }
+int shell_dictionary_load_second(const char* voc, const char* vmp) { return dictionary_load_second(voc, vmp); }

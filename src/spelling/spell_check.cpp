@@ -4,14 +4,15 @@
 #include "editor/edit_state.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
+#include "spelling/word_check.h"
+#include "spelling/work_dict.h"
 #include "text/chars.h"
 #include "text/text_store.h"
 
 int spell_word_accepted(const char* word) {
-    // The dictionaries answer here once they are loaded; until a dictionary
-    // is loaded spelling_available stays 0 and no word is checked at all.
-    (void)word;
-    return 1;
+    // Until a dictionary is loaded spelling_available stays 0 and no word
+    // reaches this point.
+    return spell_check_word(word) || work_dictionary_contains(word);
 }
 
 static bool word_char(unsigned char c) { return char_is_cyrillic(c) || c == '-'; }

@@ -1,0 +1,231 @@
+// The Print command's job: the page loop over the current window's text,
+// page prompts, print-command lines and the job's start and end.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "editor/edit_loop.h"
+#include "editor/prompt.h"
+#include "keyboard/keyboard.h"
+#include "menus/menu_hint.h"
+#include "platform/cp866.h"
+#include "platform/pc.h"
+#include "printing/compose.h"
+#include "printing/driver.h"
+#include "printing/driver_file.h"
+#include "printing/print_menu.h"
+#include "printing/print_output.h"
+#include "printing/printer_fonts.h"
+#include "printing/units.h"
+#include "screen/status.h"
+#include "shell/config.h"
+#include "shell/globals.h"
+#include "shell/messages.h"
+#include "shell/windows.h"
+#include "text/text_store.h"
+
+int32_t job_left_offset = 0;
+int32_t job_print_width = 0;
+int32_t job_line_spacing = 1;
+double job_remembered_spacing = 0;
+int16_t job_paper_kind = 1;
+
+namespace {
+
+// One interval of line spacing in hundredths of an inch.
+const double INTERVAL_HUNDREDTHS = 16.8;
+
+void set_line_spacing(double hundredths) {
+    int32_t dots = line_spacing_dots(hundredths);
+    job_line_spacing = dots < 1 ? 1 : dots;
+}
+
+// A print-command line: 0xFF, the command letter, its argument.
+void print_command_line(const uint8_t* s) {
+    uint8_t cmd = s[1];
+    const char* arg = (const char*)s + 2;
+    long n = std::strtol(arg, nullptr, 10);
+    const uint8_t SHA_UPPER = 0x98, SHA_LOWER = 0xE8, EL_UPPER = 0x8B, GHE_UPPER = 0x83, ER_LOWER = 0xE0;
+    if (cmd == 'I' || cmd == SHA_UPPER || cmd == 'i' || cmd == SHA_LOWER) {
+        double x = std::strtod(arg, nullptr);
+        if (int32_t(x * 10) != 0) {
+            double hundredths = x * INTERVAL_HUNDREDTHS;
+            set_line_spacing(hundredths);
+            if (cmd == 'I' || cmd == SHA_UPPER) job_remembered_spacing = hundredths;
+        } else {
+            set_line_spacing(job_remembered_spacing);
+        }
+    } else if (cmd == 'L' || cmd == EL_UPPER) {
+        box_repeat_mode = s[2] == '+';
+    } else if (cmd == 'U' || cmd == GHE_UPPER) {
+        PrinterDriver& d = printer_driver;
+        if (s[2] < '0' || s[2] > '7' || !d.font_sets || print_font_set < 0 || print_font_set >= d.font_set_count)
+            return;
+        const char* name = (const char*)s + 3;
+        for (int i = 0; i < d.font_count; i++)
+            if (d.fonts[i].name && std::strcmp(d.fonts[i].name, name) == 0) {
+                d.font_sets[print_font_set].font_of[s[2] - '0'] = uint8_t(i);
+                return;
+            }
+    } else if (cmd == 'f' || cmd == ER_LOWER) {
+        size_t len = std::strlen((const char*)s);
+        size_t from = s[2] == '7' ? 5 : 6;
+        if (len > from) picture_print(job_left_offset, int32_t(n), (const char*)s + from);
+    }
+    // Any other letter: a command line that does nothing.
+}
+
+// The stored form's attribute escapes (font, underline on and off).
+bool is_attribute_escape(uint8_t c) { return (c >= '0' && c <= '7') || c == '_' || c == '.'; }
+
+}  // namespace
+
+void print_state_reset() {
+    print_file_close();
+    printer_port_close();
+    printing_enabled = 1;
+    job_initialised = 0;
+    page_start_pending = 0;
+    job_left_offset = 0;
+    job_print_width = 0;
+    job_line_spacing = 1;
+    job_remembered_spacing = 0;
+    job_paper_kind = 1;
+    std::snprintf(print_file_name, sizeof print_file_name, "%s", "TEXT.PRN");
+    compose_reset();
+}
+
+int next_page() {
+    if (printing_enabled && job_paper_kind == 0) return 1;
+    printing_enabled = 1;
+    int c = message_choice(
+        CP866("Вставьте страницу. ВВОД-продолж.печати,ESC-конец печати,ПРОБЕЛ-пропуск страницы"),
+        "Insert next page. ENTER-print page, ESC-stop print, SPACE-skip page");
+    if (c == 1) return 0;
+    if (c == 2) printing_enabled = 0;
+    return 1;
+}
+
+int print_job_start(int16_t left_mm, double spacing_hundredths, int16_t print_width_mm, int16_t right_margin,
+                    int16_t paper_kind) {
+    PrinterDriver& d = printer_driver;
+    if (!job_initialised) {
+        for (int i = 0; i < d.init_count; i++) sequence_send(d.init_sequences[i], 0);
+        for (int i = 0; i < d.init_file_count; i++) print_file_send(d.init_files[i]);
+        underline_sent = 0;
+        current_printer_font = d.start_font;
+        current_space_width = d.start_font < d.font_count ? d.fonts[d.start_font].space_width : 0;
+        job_initialised = 1;
+    }
+    job_paper_kind = paper_kind;
+    sequence_send(d.job_start, 0);
+    int32_t w = font_default_width(0);
+    int32_t dots = mm_to_dots(int32_t(left_mm) + 1);
+    job_left_offset = w > 0 ? dots / w * w : dots;
+    job_print_width = print_width_mm ? mm_to_dots(print_width_mm) : int32_t(right_margin) * w;
+    job_remembered_spacing = spacing_hundredths;
+    set_line_spacing(spacing_hundredths);
+    page_start_pending = 1;
+    return next_page();
+}
+
+void print_job_end() {
+    paper_feed();
+    sequence_send(printer_driver.job_end, 0);
+}
+
+int print_line(int indent, const char* stored, int justify) {
+    if (!key_buffer_empty()) {
+        int c = message_choice(CP866("ESC-прекратить печать, ENTER-печатать страницу, ПРОБЕЛ-пропустить страницу"),
+                               "ESC-stop printing, ENTER-print page, SPACE-pass page");
+        if (c == 1) return 0;
+        if (c == 2) printing_enabled = 0;
+    }
+    const uint8_t* s = (const uint8_t*)stored;
+    if (s[0] == 0x0C || (s[0] != 0 && s[1] == 0x0C)) {
+        sequence_send(printer_driver.form_feed, 0);
+        page_start_pending = 1;
+        return next_page();
+    }
+    // A line that opens with 0xFF and a command letter is a print command;
+    // one that opens with a font or underline change is ordinary text.
+    if (s[0] == 0xFF && !is_attribute_escape(s[1])) {
+        print_command_line(s);
+        return 1;
+    }
+    if (!printing_enabled) return 1;
+    return compose_and_print(indent, stored, justify);
+}
+
+int print_current_text() {
+    if (!print_menu()) return 1;
+    show_message_line(nullptr);
+    show_menu_line(nullptr);
+    print_file_close();
+    int result = 1;
+    if (print_destination == 0) {
+        if (!prompt_line(CP866("Введите имя файла, в который нужно направить выдачу"),
+                         "Enter file name to save printout", print_file_name))
+            return 0;
+        if (!print_file_create(print_file_name)) {
+            message_wait_key(CP866("Не могу создать файл для сохранения выдачи"), "Cannot create file for printout");
+            return 0;
+        }
+    }
+    while (!printer_ready()) {
+        if (message_choice(CP866("Принтер не готов к печати. ESC - прекратить печать, ENTER - продолжить"),
+                           "Printer error. ESC - stop printing, ENTER - continue") == 1) {
+            print_file_close();
+            printer_port_close();
+            return 1;
+        }
+    }
+    WindowSlot& slot = window_slots[current_window];
+    TextBuffer* t = slot.text;
+    if (print_job_start(print_left_field, t->line_spacing * 1.68, t->print_width_mm, t->right_margin,
+                        print_paper_kind)) {
+        int32_t started_on = text_line_no(t);
+        text_move_top(t);
+        window_frame_draw();
+        text_window_draw(t);
+        int32_t height = slot.height > 0 ? slot.height : 1;
+        int32_t printed = 0;
+        static char stored[ENCODE_BUFFER_SIZE];
+        static char chars[256];
+        static uint8_t attrs[256];
+        while (text_has_line(t)) {
+            if ((printed - started_on) % height == 0) text_window_draw(t);
+            int32_t no = text_line_no(t);
+            char note[101];
+            std::snprintf(note, sizeof note,
+                          pick_message(CP866("Печатается строка %3d. Осталось %3d строк"),
+                                       "Printing line %3d. Left %3d lines"),
+                          int(no + 1), int(text_line_count(t) - no));
+            show_message_line(note);
+            line_get_stored(t, stored);
+            line_get(t, chars, attrs);
+            show_menu_line(chars);
+            int indent = line_indent(t);
+            int justify = (t->flags & (TEXT_DOC_MODE | TEXT_JUSTIFY)) == (TEXT_DOC_MODE | TEXT_JUSTIFY) &&
+                          indent + line_visible_length(t) >= t->right_margin;
+            if (!print_line(indent, stored, justify)) {
+                // Stopped: the cursor goes back where it was.
+                show_message_line(nullptr);
+                text_goto(t, started_on);
+                print_file_close();
+                printer_port_close();
+                show_menu_hint();
+                return 0;
+            }
+            printed++;
+            text_next(t);
+        }
+        print_job_end();
+        text_goto(t, started_on);
+        show_message_line(nullptr);
+        show_menu_hint();
+    }
+    print_file_close();
+    printer_port_close();
+    return result;
+}

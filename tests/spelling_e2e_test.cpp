@@ -1,0 +1,130 @@
+// The spelling menu, the check dialog and the check while typing, in
+// headless runs of the real program with a small dictionary built here.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_util.h"
+#include "spelling/dict_build.h"
+
+namespace {
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+const char* kSource = R"(
+ending - 1
+ending а 1
+ending ом 1
+word дом 1
+word кот 1
+word кит 1
+)";
+
+Files dictionary_files() {
+    BuildGrammar g;
+    std::vector<BuildStem> stems;
+    std::string error, voc, vmp;
+    EXPECT_TRUE(dict_parse_source(kSource, g, stems, &error)) << error;
+    std::string gram = dict_build_grammar(g, &error);
+    EXPECT_TRUE(dict_build_dictionary(stems, voc, vmp, &error, nullptr)) << error;
+    return {{"SKR-GRAM.DAT", gram}, {"SKR-RUS.VOC", voc}, {"SKR-RUS.VMP", vmp}};
+}
+
+E2eRun run(const std::string& keys, Files files, std::vector<std::string> args = {"T.TXT"}) {
+    E2eOptions o;
+    o.keys = keys;
+    o.files = std::move(files);
+    o.args = std::move(args);
+    return e2e_run(o);
+}
+
+Files with_text(const std::string& utf8_text) {
+    Files f = dictionary_files();
+    f.push_back({"T.TXT", e2e_cp866(utf8_text)});
+    return f;
+}
+
+std::string row_start(const E2eScreen& s, int r, int n) { return s.cells(r, 0, n); }
+
+TEST(SpellingDialog, StopsOnTheUnknownWordAndEscLeavesTheCursorOnIt) {
+    // The script ends while the dialog asks about the unknown word.
+    E2eRun asking = run("{F10}л{ENTER}", with_text("дом дим кот\r\n"));
+    ASSERT_TRUE(asking.screen.valid);
+    EXPECT_EQ(row_start(asking.screen, 0, 62), "Нажмите ENTER, чтобы продолжить просмотр, ESC-чтобы остановить");
+    EXPECT_EQ(row_start(asking.screen, 1, 12), "ОШИБКА: дим ");
+    EXPECT_EQ(asking.screen.bells, 1);
+
+    // ESC: the cursor stands on the word; what is typed goes before it.
+    E2eRun stopped = run("{F10}л{ENTER}{ESC}X{F10}тс", with_text("дом дим кот\r\n"));
+    EXPECT_EQ(stopped.status, 0);
+    EXPECT_EQ(e2e_utf8(stopped.file("T.TXT")).substr(0, 14), "дом Xдим кот\r\n");
+}
+
+TEST(SpellingDialog, EnterAddsTheWordToTheWorkingDictionary) {
+    Files f = with_text("дим дома\r\nкиты кот\r\n");
+    const std::string load = "{F10}лрзNONE.TXT{ENTER}";
+    const std::string check = "{F10}л{LEFT}{LEFT}{ENTER}";
+    const std::string save = "{F10}лрсW.TXT{ENTER}";
+    // The numbers count lines from 0; the second unknown word is on line 1.
+    E2eRun second = run(load + check + "{ENTER}{ENTER}", f);
+    ASSERT_TRUE(second.screen.valid);
+    EXPECT_EQ(row_start(second.screen, 1, 13), "ОШИБКА: киты ");
+    E2eRun asked = run(load + check + "{ENTER}", f);
+    EXPECT_EQ(row_start(asked.screen, 1, 12), "------> дим ");
+    EXPECT_EQ(row_start(asked.screen, 0, 55), "Чтобы вставить слово в словарь нажмите ENTER, иначе-ESC");
+    E2eRun saved = run(load + check + "{ENTER}{ENTER}{ENTER}{ESC}" + save, f);
+    EXPECT_EQ(saved.file("W.TXT"), e2e_cp866("ДИМ\r\nКИТЫ\r\n"));
+    // ESC at the question adds nothing.
+    E2eRun refused = run(load + check + "{ENTER}{ESC}{ENTER}{ESC}" + save, f);
+    EXPECT_EQ(refused.file("W.TXT"), "");
+    // Words of the loaded working dictionary are not asked about.
+    Files g = f;
+    g.push_back({"MY.TXT", e2e_cp866("дим\r\nкиты\r\n")});
+    E2eRun known = run("{F10}лрзMY.TXT{ENTER}" + check + "X", g);
+    EXPECT_FALSE(known.screen.contains("ОШИБКА"));
+    EXPECT_EQ(known.screen.bells, 0);
+}
+
+TEST(SpellingDialog, MarkedBlockLimitsTheCheckAndTokensWithOtherCharactersAreSkipped) {
+    // Only the marked first line is checked; «дим5» and «abc» are no words.
+    Files f = with_text("дом дим5 abc\r\nдим\r\n");
+    E2eRun r = run("{F3}{F10}л{ENTER}", f);
+    ASSERT_TRUE(r.screen.valid);
+    EXPECT_FALSE(r.screen.contains("ОШИБКА"));
+    EXPECT_EQ(r.screen.bells, 0);
+}
+
+TEST(SpellingMenu, ItemsAndTheTypingSwitch) {
+    Files f = with_text("\r\n");
+    E2eRun menu = run("{F10}л", f);
+    ASSERT_TRUE(menu.screen.valid);
+    EXPECT_EQ(row_start(menu.screen, 1, 47), "Проверить Проверка:ВКЛЮЧЕНА РабочийСловарь    ");
+    E2eRun off = run("{F10}л{RIGHT}{ENTER}{F10}л", f);
+    EXPECT_EQ(row_start(off.screen, 1, 48), "Проверить Проверка:ВЫКЛЮЧЕНА РабочийСловарь   ");
+    E2eRun sub = run("{F10}лр", f);
+    EXPECT_EQ(row_start(sub.screen, 1, 60), "Сохранить Загрузить ВставитьСлово УбратьСлово Очистить      ");
+    // Without the dictionaries the menu only says so.
+    E2eRun absent = run("{F10}л", {{"T.TXT", "\r\n"}}, {"-S-", "T.TXT"});
+    EXPECT_EQ(row_start(absent.screen, 0, 37), "Словарь не был подключен при загрузке");
+}
+
+TEST(SpellingTyping, AnUnknownWordBeepsWhenItEnds) {
+    struct Case { std::string keys; int bells; } cases[] = {
+        {"дом ", 0},
+        {"дим ", 1},
+        {"Дома.", 0},
+        {"дим дим ", 2},
+        {"{F10}л{RIGHT}{ENTER}дим ", 0},   // checking switched off
+    };
+    for (const Case& c : cases) {
+        E2eRun r = run(c.keys, with_text("\r\n"));
+        ASSERT_TRUE(r.screen.valid) << c.keys;
+        EXPECT_EQ(r.screen.bells, c.bells) << c.keys;
+    }
+    // With -S- nothing is loaded and nothing beeps.
+    E2eRun off = run("дим ", with_text("\r\n"), {"-S-", "T.TXT"});
+    EXPECT_EQ(off.screen.bells, 0);
+}
+
+}  // namespace
