@@ -122,8 +122,10 @@ void scratch_remove() {
 std::string robust_scratch_path(const char* name) {
     std::string& dir = scratch_dir();
     if (dir.empty()) {
+        // Saving syncs every file: a memory file system makes that cheap.
         const char* tmp = std::getenv("TMPDIR");
-        std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/skr-robust-XXXXXX";
+        std::string base = tmp && *tmp ? tmp : access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string templ = base + "/skr-robust-XXXXXX";
         if (!mkdtemp(templ.data())) std::abort();
         dir = templ;
         std::atexit(scratch_remove);

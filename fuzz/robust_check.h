@@ -21,6 +21,7 @@ std::string robust_text_content(const TextBuffer* t);
 // The visible characters of a stored line (escape pairs count nothing).
 int robust_stored_length(const char* stored);
 
-// A scratch directory for one process, made once (under TMPDIR or /tmp) and
+// A scratch directory for one process, made once (under TMPDIR, else
+// /dev/shm when writable, else /tmp) and
 // removed at exit; paths inside it.
 std::string robust_scratch_path(const char* name);

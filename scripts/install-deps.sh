@@ -6,11 +6,12 @@ set -eu
 
 # Build and tests; tmux drives the terminal tests, console-data gives the
 # screen fonts; the rest serves the benchmarks (hyphenation patterns, Russian
-# prose, a paragraph filler to compare with).
+# prose, a paragraph filler to compare with); hunspell-ru is the source of the
+# spelling dictionaries.
 PACKAGES="build-essential cmake ninja-build pkg-config
 libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
 clang tmux console-data
-libhyphen-dev hyphen-ru debian-faq-ru par"
+libhyphen-dev hyphen-ru hunspell-ru debian-faq-ru par"
 
 missing=""
 for p in $PACKAGES; do

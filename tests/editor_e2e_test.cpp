@@ -121,6 +121,13 @@ TEST(EditorE2e, BlocksAndThePocket) {
         {"cut and paste below", "a\r\nb\r\nc\r\n", "{F3}{CTRL-F3}{DOWN}{CTRL-F4}{F4}", {"b", "a", "c"}},
         {"rectangle cut and pasted", "abcd\r\nefgh\r\n",
          "{RIGHT}{SHIFT-F3}{RIGHT}{DOWN}{CTRL-F3}{UP}{HOME}{SHIFT-F4}{F4}", {"bcad", "fgeh"}},
+        {"marked from below", "a\r\nb\r\nc\r\nd\r\n", "{DOWN}{DOWN}{F3}{UP}{CTRL-F3}", {"a", "d", ""}},
+        {"rectangle cut in overwrite mode", "abcdef\r\nxy\r\n",
+         "{INS}{RIGHT}{SHIFT-F3}{RIGHT}{RIGHT}{DOWN}{CTRL-F3}", {"a   ef", "x"}},
+        {"rectangle cut in insert mode", "abcdef\r\nxy\r\n",
+         "{RIGHT}{SHIFT-F3}{RIGHT}{RIGHT}{DOWN}{CTRL-F3}", {"aef", "x"}},
+        {"rectangle pasted past the end", "ab\r\ncd\r\n",
+         "{SHIFT-F3}{DOWN}{CTRL-F3}{DOWN}{SHIFT-F4}{F4}", {"b", "ad", "c"}},
     };
     for (const Case& c : cases) check(c);
 }

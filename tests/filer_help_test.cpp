@@ -34,7 +34,9 @@ const std::string BLANK_ROW(80, ' ');
 
 E2eRun run_help(const std::string& keys, const std::vector<std::pair<std::string, std::string>>& files) {
     E2eOptions o;
-    o.keys = keys;
+    // Without a data directory there is no printer driver either: start-up
+    // says so and waits for a key.
+    o.keys = "{ESC}" + keys;
     o.files = files;
     o.data_dir = "none";                 // only the files given here
     o.env = {{"PATH", "/nonexistent"}};

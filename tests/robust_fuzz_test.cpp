@@ -75,8 +75,6 @@ std::string mutate(const std::vector<std::string>& seeds, std::mt19937& rng) {
 class RobustFuzz : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        // Scratch files on a memory file system when there is one: saving syncs.
-        if (access("/dev/shm", W_OK) == 0 && !getenv("TMPDIR")) setenv("TMPDIR", "/dev/shm", 1);
         fuzz_failure_hook = throw_failure;
         fuzz_setup_once();
     }

@@ -222,6 +222,7 @@ TEST_F(RobustSoak, SeededKeyStreamsKeepEveryTextConsistent) {
         tab_ruler[0] = 0;
         search_pattern[0] = replacement[0] = 0;
         macro_stop_all();
+        status_reset();
         screen_init(0);
         fill(0, {"The first window holds", "   a few lines", "", "of text to edit."});
         fill(1, {std::string(240, 'x'), "short"});

@@ -198,7 +198,7 @@ TEST_F(SpellingFiles, BlockCacheReadsARangeOnceAndWideRangesBlockByBlock) {
     // One group of stems long enough for many blocks.
     std::string source = "ending - 1\n";
     for (int i = 0; i < 700; ++i) {
-        std::string w = "до";
+        std::string w = cp("до");
         for (int v = i, k = 0; k < 3; ++k, v /= 20) w += char(0xA0 + v % 16 + (v % 20 >= 16 ? 0x40 : 0));
         source += "word " + e2e_utf8(w) + " 1\n";
     }
@@ -218,7 +218,7 @@ TEST_F(SpellingFiles, BlockCacheReadsARangeOnceAndWideRangesBlockByBlock) {
     EXPECT_EQ(block_cache.count, 1u);
     // Every stem of the group is found through the index and the blocks.
     for (int i = 0; i < 700; i += 37) {
-        std::string w = "до";
+        std::string w = cp("до");
         for (int v = i, k = 0; k < 3; ++k, v /= 20) w += char(0xA0 + v % 16 + (v % 20 >= 16 ? 0x40 : 0));
         EXPECT_NE(spell_check_word(w.c_str()), 0) << i;
         w += char(0xE0);

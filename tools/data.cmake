@@ -22,6 +22,11 @@ foreach(f ${SKR_FONT_UPRIGHT8} ${SKR_FONT_UPRIGHT14} ${SKR_FONT_SECOND16})
   endif()
 endforeach()
 
+# The fonts are made again when the set of sources found changes (a package
+# installed after the first build): this file changes with it.
+set(SKR_FONT_SOURCE_LIST ${CMAKE_BINARY_DIR}/generated/font_sources.txt)
+file(CONFIGURE OUTPUT ${SKR_FONT_SOURCE_LIST} CONTENT "${SKR_FONT_SOURCES}\n")
+
 set(SKR_FONT0_CPP ${CMAKE_BINARY_DIR}/generated/screen_font0.cpp)
 set(SKR_SCREEN_FONT_FILES)
 foreach(prefix CGA EGA)
@@ -35,7 +40,7 @@ add_custom_command(
   OUTPUT ${SKR_FONT0_CPP} ${SKR_SCREEN_FONT_FILES}
   COMMAND skr_mkfonts ${SKR_DATA_BUILD_DIR} ${SKR_FONT0_CPP}
           ${SKR_FONT_UPRIGHT8} ${SKR_FONT_UPRIGHT14} ${SKR_FONT_SECOND16}
-  DEPENDS skr_mkfonts ${SKR_FONT_SOURCES}
+  DEPENDS skr_mkfonts ${SKR_FONT_SOURCES} ${SKR_FONT_SOURCE_LIST}
   COMMENT "Building the screen fonts"
   VERBATIM)
 add_custom_target(skriban_screen_fonts ALL DEPENDS ${SKR_FONT0_CPP} ${SKR_SCREEN_FONT_FILES})

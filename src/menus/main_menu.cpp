@@ -3,29 +3,21 @@
 
 #include "menus/menu_engine.h"
 #include "menus/menu_hint.h"
+#include "keyboard/macros.h"
 #include "platform/cp866.h"
 #include "screen/status.h"
-#include "keyboard/macros.h"
 #include "shell/errors.h"
 #include "shell/globals.h"
 #include "spelling/spell_menu.h"
 
 namespace {
+
 int16_t main_remembered = 0;
-
-// The Word item: the spelling menu, which needs the dictionaries.
-void word_command() {
-    spelling_menu();  // says "Vocabulary is absent" without the dictionaries
-}
-
-}  // namespace
-
-namespace {
 
 void main_menu_command(int16_t i) {
     switch (i) {
     case 0: text_menu(); break;
-    case 1: word_command(); break;
+    case 1: spelling_menu(); break;
     case 2: paragraph_menu(); break;
     case 3: block_menu(); break;
     case 4: pages_menu(); break;

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "platform/cp866.h"
@@ -367,6 +368,18 @@ public:
         std::fflush(stdout);
         restore_now();
         T.suspended = true;
+        // The program's last word before it hands over (the DOS command's
+        // "Type EXIT to return"): the message row, on the restored terminal.
+        ScreenSnapshot snap;
+        video_snapshot(snap);
+        std::string line;
+        for (int c = 0; c < 80; ++c) line += utf8_screen_from_cp866(std::string_view(reinterpret_cast<const char*>(&snap.ch[0][c]), 1));
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        size_t start = line.find_first_not_of(' ');
+        if (start != std::string::npos) {
+            line = line.substr(start) + "\n";
+            if (::write(1, line.data(), line.size()) < 0) {}
+        }
     }
 
     void resume() override {

@@ -165,14 +165,19 @@ void power_on(Video& v) {
 }
 
 bool powered = false;
+Video* the_video = nullptr;   // video_state(), once the machine is powered on
 
-Video& V() {
+// Every adapter access goes through here, once per byte of video memory:
+// after power-on it is one load.
+inline Video& V() {
+    if (__builtin_expect(the_video != nullptr, 1)) return *the_video;
     Video& v = *video_state();
     if (!powered) {
         machine_from_env(v);
         powered = true;
         power_on(v);
     }
+    the_video = &v;
     return v;
 }
 

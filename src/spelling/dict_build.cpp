@@ -59,7 +59,14 @@ int code_of(uint8_t c) {
 void code_put(std::vector<uint8_t>& s, int k, int code) {
     size_t need = size_t(5 * k / 8 + 2);
     if (s.size() < need) s.resize(need, 0);
-    packed_code_put(s.data(), k, uint8_t(code));
+    // Most significant bit first, as the check reads it.
+    int bit = 5 * k;
+    uint8_t* p = s.data() + bit / 8;
+    unsigned shift = unsigned(11 - bit % 8);
+    unsigned w = unsigned(p[0]) << 8 | p[1];
+    w = (w & ~(31u << shift)) | (unsigned(code & 31) << shift);
+    p[0] = uint8_t(w >> 8);
+    p[1] = uint8_t(w);
 }
 
 // One packed stem entry; empty when it cannot be stored.
@@ -216,6 +223,8 @@ bool dict_build_dictionary(std::vector<BuildStem> stems, std::string& voc, std::
         }
         if (!current.empty()) close_block();
     }
+    // The last range runs to the end of its page: empty blocks fill it.
+    while ((block + DICT_BLOCKS_SKIPPED) % 16 != 0) close_block();
     if (records > 8190 || records == 0) {
         if (error) *error = records ? "too many index records" : "no stems";
         return false;

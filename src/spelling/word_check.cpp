@@ -423,7 +423,9 @@ int candidates_search(Dictionary& d) {
                 const uint8_t* block = dictionary_block_fetch(d, lo, probe, lo + uint32_t(c));
                 uint8_t buf[DICT_BLOCK_SIZE + 256] = {};
                 std::memcpy(buf, block, DICT_BLOCK_SIZE);
-                int cmp = stem_entry_compare(buf, packed, cand.length);
+                // An empty block (the rest of a page after the last
+                // stems) holds nothing the stem could be among.
+                int cmp = buf[0] ? stem_entry_compare(buf, packed, cand.length) : 1;
                 if (cmp == 0) {
                     lo = probe;
                     break;

@@ -1,0 +1,274 @@
+// Builds the spelling data files: SKR-GRAM.DAT, SKR-RES.VOC/.VMP and
+// SKR-RUS.VOC/.VMP.
+//
+//   skr_mkdict source FILE OUTDIR        from the source form of data/dict/
+//   skr_mkdict hunspell AFF DIC OUTDIR   from a suffix-only hunspell dictionary
+//
+// From a hunspell dictionary every word is expanded into its forms; the
+// longest common beginning of the forms becomes the stem and the set of
+// what follows it the word's paradigm.  The most frequent paradigms become
+// classes of the grammar (as many as the class numbers and the 255 pairs of
+// an ending's class list allow); the words of the others are stored as
+// whole forms.  Words whose hunspell form begins with a capital only accept
+// capitalised spellings.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/cp866.h"
+#include "spelling/dict_build.h"
+
+namespace {
+
+bool write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+std::string read_file(const std::string& path, bool& ok) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    ok = bool(in) || in.eof();
+    return s.str();
+}
+
+bool is_lower(uint8_t c) { return (c >= 0xA0 && c <= 0xAF) || (c >= 0xE0 && c <= 0xEF); }
+bool is_upper(uint8_t c) { return c >= 0x80 && c <= 0x9F; }
+uint8_t lower(uint8_t c) {
+    if (c >= 0x80 && c <= 0x8F) return uint8_t(c + 0x20);
+    if (c >= 0x90 && c <= 0x9F) return uint8_t(c + 0x50);
+    if (c == 0xF0 || c == 0xF1) return 0xA5;  // ё is written е in the dictionary
+    return c;
+}
+
+// Writes the grammar and both dictionaries; the resident one gets the
+// shortest stems, as many as fit its 64 KB.
+int write_all(const BuildGrammar& g, const std::vector<BuildStem>& stems, const std::string& dir) {
+    std::string error;
+    std::string gram = dict_build_grammar(g, &error);
+    if (gram.empty()) {
+        std::fprintf(stderr, "mkdict: %s\n", error.c_str());
+        return 1;
+    }
+    std::string voc, vmp;
+    long dropped = 0;
+    if (!dict_build_dictionary(stems, voc, vmp, &error, &dropped)) {
+        std::fprintf(stderr, "mkdict: %s\n", error.c_str());
+        return 1;
+    }
+    std::string rvoc, rvmp;
+    for (size_t longest = 29; longest > 0; --longest) {
+        std::vector<BuildStem> shorter;
+        for (const BuildStem& s : stems)
+            if (s.stem.size() <= longest) shorter.push_back(s);
+        if (shorter.empty()) break;
+        if (dict_build_dictionary(shorter, rvoc, rvmp, &error, nullptr) && rvoc.size() - 2112 < 60000) break;
+        rvoc.clear();
+    }
+    if (rvoc.empty()) {
+        std::fprintf(stderr, "mkdict: no resident dictionary could be made\n");
+        return 1;
+    }
+    bool ok = write_file(dir + "/SKR-GRAM.DAT", gram) && write_file(dir + "/SKR-RUS.VOC", voc) &&
+              write_file(dir + "/SKR-RUS.VMP", vmp) && write_file(dir + "/SKR-RES.VOC", rvoc) &&
+              write_file(dir + "/SKR-RES.VMP", rvmp);
+    if (!ok) {
+        std::fprintf(stderr, "mkdict: cannot write into %s\n", dir.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "mkdict: %zu stems, %ld left out; disk %zu bytes, resident %zu bytes\n",
+                 stems.size(), dropped, voc.size(), rvoc.size());
+    return 0;
+}
+
+struct Rule {
+    std::string strip, add;
+    std::vector<std::string> condition;  // one set per character: "^..." excludes, "" any
+};
+
+bool condition_matches(const std::vector<std::string>& cond, const std::string& w) {
+    if (cond.size() > w.size()) return false;
+    size_t at = w.size() - cond.size();
+    for (size_t i = 0; i < cond.size(); ++i) {
+        const std::string& set = cond[i];
+        char c = w[at + i];
+        if (set.empty()) continue;
+        if (set[0] == '^') {
+            if (set.find(c, 1) != std::string::npos) return false;
+        } else if (set.find(c) == std::string::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> parse_condition(const std::string& c) {
+    std::vector<std::string> out;
+    if (c == ".") return out;
+    for (size_t i = 0; i < c.size(); ++i) {
+        if (c[i] == '[') {
+            size_t end = c.find(']', i);
+            if (end == std::string::npos) end = c.size();
+            out.push_back(c.substr(i + 1, end - i - 1));
+            i = end;
+        } else if (c[i] == '.') {
+            out.push_back("");
+        } else {
+            out.push_back(std::string(1, c[i]));
+        }
+    }
+    return out;
+}
+
+std::string lowered(const std::string& s) {
+    std::string r = s;
+    for (char& c : r) c = char(lower(uint8_t(c)));
+    return r;
+}
+
+int from_hunspell(const std::string& aff_path, const std::string& dic_path, const std::string& dir) {
+    bool ok = false;
+    std::string aff = cp866_from_utf8(read_file(aff_path, ok));
+    if (!ok || aff.empty()) return std::fprintf(stderr, "mkdict: cannot read %s\n", aff_path.c_str()), 1;
+    std::string dic = cp866_from_utf8(read_file(dic_path, ok));
+    if (!ok || dic.empty()) return std::fprintf(stderr, "mkdict: cannot read %s\n", dic_path.c_str()), 1;
+    std::map<char, std::vector<Rule>> rules;
+    {
+        std::istringstream in(aff);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream f(line);
+            std::vector<std::string> w;
+            for (std::string x; f >> x;) w.push_back(x);
+            if (w.size() >= 5 && w[0] == "SFX" && w[1].size() == 1) {
+                Rule r;
+                r.strip = w[2] == "0" ? "" : lowered(w[2]);
+                r.add = w[3] == "0" ? "" : lowered(w[3]);
+                r.condition = parse_condition(lowered(w[4]));
+                rules[w[1][0]].push_back(r);
+            }
+        }
+    }
+    struct Word {
+        std::string stem;
+        std::string paradigm;
+        std::vector<std::string> forms;
+        bool capital;
+    };
+    std::vector<Word> words;
+    std::map<std::string, long> frequency;
+    std::istringstream in(dic);
+    std::string line;
+    std::getline(in, line);  // the count
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        size_t slash = line.find('/');
+        std::string root = line.substr(0, slash), flags = slash == std::string::npos ? "" : line.substr(slash + 1);
+        if (root.empty()) continue;
+        bool capital = is_upper(uint8_t(root[0]));
+        std::string w = lowered(root);
+        bool letters = true;
+        for (char c : w) letters = letters && is_lower(uint8_t(c));
+        if (!letters) continue;
+        std::set<std::string> forms{w};
+        for (char f : flags)
+            for (const Rule& r : rules[f]) {
+                if (r.strip.size() > w.size() || w.compare(w.size() - r.strip.size(), r.strip.size(), r.strip) != 0)
+                    continue;
+                if (!condition_matches(r.condition, w)) continue;
+                forms.insert(w.substr(0, w.size() - r.strip.size()) + r.add);
+            }
+        size_t common = w.size();
+        for (const std::string& f : forms) {
+            size_t k = 0;
+            while (k < common && k < f.size() && f[k] == w[k]) ++k;
+            common = k;
+        }
+        Word word{w.substr(0, common), capital ? "!" : "", {forms.begin(), forms.end()}, capital};
+        for (const std::string& f : forms) word.paradigm += f.substr(common) + "|";
+        if (common == 0) word.paradigm.clear();
+        ++frequency[word.paradigm];
+        words.push_back(std::move(word));
+    }
+    // Class 1: a whole form; 256: a whole form of a capitalised word.  The
+    // paradigms get 257..1023, each an extended class of base 33..57 with
+    // one feature bit (never the bit that asks for a capital).
+    std::vector<std::pair<long, std::string>> by_count;
+    for (auto& [p, n] : frequency)
+        if (!p.empty()) by_count.push_back({n, p});
+    std::sort(by_count.begin(), by_count.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    BuildGrammar g;
+    g.highest_class = 1023;
+    g.extended.push_back({33, 1u});
+    std::map<std::string, std::vector<BuildPair>> lists;
+    lists[""] = {{1, 0}, {33, 1}};
+    std::map<std::string, int> class_of;
+    static const int bits[31] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28, 29, 30, 31, 32};
+    for (auto& [n, p] : by_count) {
+        int number = 256 + int(g.extended.size());
+        if (number > 1023) break;
+        bool capital = p[0] == '!';
+        std::vector<std::string> endings;
+        std::string body = capital ? p.substr(1) : p;
+        for (size_t at = 0; at < body.size();) {
+            size_t bar = body.find('|', at);
+            endings.push_back(body.substr(at, bar - at));
+            at = bar + 1;
+        }
+        bool room = true;
+        for (const std::string& e : endings) room = room && lists[e].size() < 255;
+        if (!room) continue;
+        int e = number - 256;
+        int base = 33 + e / 31, bit = bits[e % 31];
+        uint32_t mask = 1u << (bit - 1);
+        if (capital) mask |= 0x00800000u;
+        g.extended.push_back({base, mask});
+        for (const std::string& end : endings) lists[end].push_back({base, bit});
+        class_of[p] = number;
+    }
+    for (auto& [e, pairs] : lists) g.endings.push_back({e, pairs});
+    std::vector<BuildStem> stems;
+    long whole = 0;
+    for (const Word& w : words) {
+        auto found = class_of.find(w.paradigm);
+        if (found != class_of.end()) {
+            stems.push_back({w.stem, {found->second}});
+            continue;
+        }
+        for (const std::string& f : w.forms) stems.push_back({f, {w.capital ? 256 : 1}});
+        ++whole;
+    }
+    std::fprintf(stderr, "mkdict: %zu words, %zu paradigms as classes, %ld words as whole forms\n", words.size(),
+                 class_of.size(), whole);
+    return write_all(g, stems, dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string kind = argc > 1 ? argv[1] : "";
+    if (kind == "source" && argc == 4) {
+        bool ok = false;
+        std::string text = read_file(argv[2], ok);
+        if (!ok) return std::fprintf(stderr, "mkdict: cannot read %s\n", argv[2]), 1;
+        BuildGrammar g;
+        std::vector<BuildStem> stems;
+        std::string error;
+        if (!dict_parse_source(text, g, stems, &error)) {
+            std::fprintf(stderr, "mkdict: %s: %s\n", argv[2], error.c_str());
+            return 1;
+        }
+        return write_all(g, stems, argv[3]);
+    }
+    if (kind == "hunspell" && argc == 5) return from_hunspell(argv[2], argv[3], argv[4]);
+    std::fprintf(stderr, "usage: skr_mkdict source FILE OUTDIR | hunspell AFF DIC OUTDIR\n");
+    return 2;
+}
