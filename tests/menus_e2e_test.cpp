@@ -186,8 +186,9 @@ TEST(MenusLabels, ValueLabelsAndPrompts) {
         {"{F10}т", 1, "Сохранить Загрузить Очистить Переписать Конфигурация Макро Печать "},
         {"{F10}тк", 1, "Окно Английский Табуляция Сохранить Загрузить "},
         {kEnglish + "{F10}tc", 1, "Window Russian Tabulation Save Load "},
-        {"{F10}л", 0, "Словарь не был подключен при загрузке"},
-        {kEnglish + "{F10}w", 0, "Vocabulary is absent"},
+        // the dictionaries built beside the program are there
+        {"{F10}л", 0, "Проверить правильность слов в выделенном фрагменте"},
+        {kEnglish + "{F10}w", 0, "Check words spelling in highlighted text"},
     };
     for (const Case& c : cases) {
         E2eRun r = run(c.keys);

@@ -4,9 +4,10 @@
 # program runs with spelling off, as it does whenever the files are missing.
 include_guard(GLOBAL)
 set(SKR_HUNSPELL_RU_DIR /usr/share/hunspell CACHE PATH "Where ru_RU.aff and ru_RU.dic are (hunspell-ru)")
-# Where the built dictionaries go; the program finds them there when it is
-# the data directory.
-set(SKR_DICT_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dict CACHE PATH "Where the built dictionaries are put")
+# The built dictionaries go into the build's data directory, beside the
+# screen fonts and the help files, where the program run from the build
+# finds them.
+set(SKR_DICT_OUTPUT_DIR ${SKR_DATA_BUILD_DIR})
 
 add_executable(skr_mkdict ${CMAKE_SOURCE_DIR}/tools/mkdict.cpp
                ${CMAKE_SOURCE_DIR}/src/spelling/dict_build.cpp ${CMAKE_SOURCE_DIR}/src/platform/cp866.cpp)
