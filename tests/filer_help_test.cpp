@@ -3,10 +3,12 @@
 // and the help files that come with the program are in that page form.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "e2e_util.h"
+#include "platform/cp866.h"
 #include "platform/pc.h"
 #include "shell/data_files.h"
 
@@ -232,6 +234,149 @@ TEST(FilerHelpFiles, TheHelpTextsAreInPageForm) {
             row = row == 24 ? 1 : row + 1;
         }
         EXPECT_EQ(cyrillic, std::string(name) == "SKRRHELP.DOC");
+    }
+}
+
+// The shown text of a help file that comes with the program, in UTF-8,
+// without its font and underline escapes.
+std::string shipped_help_text(const char* name) {
+    std::string path = std::string(SKR_DATA_BUILD_DIR) + "/" + name;
+    int h = dos_open(path.c_str(), DOS_READ);
+    if (h < 0) return "";
+    long n = dos_file_length(h);
+    std::string bytes(size_t(n), '\0');
+    if (dos_read(h, bytes.data(), n) != n) bytes.clear();
+    dos_close(h);
+    std::string shown;
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        if (uint8_t(bytes[k]) == 0xFF && k + 1 < bytes.size()) {
+            if (uint8_t(bytes[++k]) == 0xFF) shown += bytes[k];
+            continue;
+        }
+        shown += bytes[k];
+    }
+    return utf8_from_cp866(shown);
+}
+
+// The word stands in the text on its own: not as a piece of a longer key
+// name or word ("F1" inside "F10" or "CTRL-F1" does not count).
+bool names_word(const std::string& text, const std::string& word) {
+    auto part_of_word = [](char c) {
+        unsigned char u = (unsigned char)c;
+        return u >= 0x80 || std::isalnum(u) || c == '-';
+    };
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        bool starts = at == 0 || !part_of_word(text[at - 1]);
+        size_t end = at + word.size();
+        bool ends = end >= text.size() || !part_of_word(text[end]);
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+// Every key the editor and the main loop act on, and every item of the
+// menus, is named in both help texts: the English one with the English key
+// names and menu labels, the Russian one with the Russian ones.
+TEST(FilerHelpFiles, TheHelpTextsNameEveryKeyAndEveryMenuItem) {
+    struct Name { const char* en; const char* ru; };
+    const std::vector<Name> keys = {
+        // the main loop
+        {"F1", "Ф1"}, {"F10", "Ф10"}, {"ALT-1", "ДОП-1"}, {"ALT-0", "ДОП-0"}, {"ALT-F9", "ДОП-Ф9"},
+        {"CTRL-F10", "УПР-Ф10"}, {"SHIFT-F9", "ЗАГ-Ф9"}, {"F9", "Ф9"}, {"CTRL-F9", "УПР-Ф9"},
+        // moving
+        {"LEFT", "ВЛЕВО"}, {"RIGHT", "ВПРАВО"}, {"UP", "ВВЕРХ"}, {"DOWN", "ВНИЗ"}, {"HOME", "НАЧАЛО"},
+        {"END", "КОНЕЦ"}, {"PGUP", "ПРЕД"}, {"PGDN", "СЛЕД"}, {"SHIFT-LEFT", "ЗАГ-ВЛЕВО"},
+        {"SHIFT-RIGHT", "ЗАГ-ВПРАВО"}, {"CTRL-LEFT", "УПР-ВЛЕВО"}, {"CTRL-RIGHT", "УПР-ВПРАВО"},
+        {"SHIFT-UP", "ЗАГ-ВВЕРХ"}, {"SHIFT-DOWN", "ЗАГ-ВНИЗ"}, {"CTRL-PGUP", "УПР-ПРЕД"},
+        {"CTRL-PGDN", "УПР-СЛЕД"}, {"SHIFT-PGUP", "ЗАГ-ПРЕД"}, {"SHIFT-PGDN", "ЗАГ-СЛЕД"},
+        {"TAB", "ТАБ"}, {"SHIFT-TAB", "ТАБНАЗАД"}, {"F5", "Ф5"}, {"F6", "Ф6"},
+        // editing
+        {"INS", "ВСТ"}, {"ENTER", "ВВОД"}, {"BACKSPACE", "ОТМЕНА"}, {"DEL", "УДЛ"},
+        {"SHIFT-DEL", "ЗАГ-УДЛ"}, {"SHIFT-BACKSPACE", "ЗАГ-ОТМЕНА"}, {"CTRL-F5", "УПР-Ф5"},
+        {"CTRL-F6", "УПР-Ф6"}, {"SPACE", "ПРОБЕЛ"}, {"F8", "Ф8"}, {"SHIFT-F8", "ЗАГ-Ф8"}, {"F2", "Ф2"},
+        // blocks, search
+        {"F3", "Ф3"}, {"SHIFT-F3", "ЗАГ-Ф3"}, {"F4", "Ф4"}, {"CTRL-F3", "УПР-Ф3"}, {"CTRL-F4", "УПР-Ф4"},
+        {"SHIFT-F4", "ЗАГ-Ф4"}, {"CTRL-F1", "УПР-Ф1"}, {"CTRL-F2", "УПР-Ф2"}, {"SHIFT-F2", "ЗАГ-Ф2"},
+        // paragraphs, fonts
+        {"F7", "Ф7"}, {"ALT-F7", "ДОП-Ф7"}, {"CTRL-F7", "УПР-Ф7"}, {"SHIFT-F7", "ЗАГ-Ф7"},
+        {"CTRL-F8", "УПР-Ф8"}, {"SHIFT-F10", "ЗАГ-Ф10"}, {"ALT-F1", "ДОП-Ф1"}, {"ALT-F2", "ДОП-Ф2"},
+        {"ALT-F3", "ДОП-Ф3"}, {"ALT-F4", "ДОП-Ф4"}, {"ALT-F10", "ДОП-Ф10"},
+        // menus, the chooser, the window set-up, macros
+        {"ESC", "ОТКАЗ"}, {"PLUS", "ПЛЮС"}, {"{WAIT}", "{ЖДАТЬ}"}, {"{KEY}", "{КЛАВИША}"},
+    };
+    const std::vector<Name> menu_items = {
+        // the main menu
+        {"Text", "Текст"}, {"Word", "Лексика"}, {"Paragraph", "Абзац"}, {"Block", "Фрагмент"},
+        {"Pages", "Страницы"}, {"Find", "Найти"}, {"Replace", "Заменить"}, {"Label", "Метка"},
+        {"Jump", "Прыг"}, {"Font", "Шрифт"}, {"DOS", "ДОС"}, {"Exit", "Выход"},
+        // Text, Configuration
+        {"Save", "Сохранить"}, {"Load", "Загрузить"}, {"Erase", "Очистить"}, {"WriteTo", "Переписать"},
+        {"Configuration", "Конфигурация"}, {"Macro", "Макро"}, {"Print", "Печать"}, {"Window", "Окно"},
+        {"Russian", "Английский"}, {"Tabulation", "Табуляция"},
+        // Paragraph, Margins
+        {"Paragr", "Формат"}, {"Mode", "Режим"}, {"FormatText", "ФорматироватьТекст"},
+        {"Hyphenation", "Перенос"}, {"Justification", "Выравнивание"}, {"Margins", "Границы"},
+        {"Formatting", "Форматировать"}, {"NoFormat", "НеФорматировать"}, {"Pattern", "Образец"},
+        {"Indentation", "Отступ"}, {"Left", "Левая"}, {"Right", "Правая"}, {"symbols", "знаков"},
+        {"millimeters", "миллиметров"},
+        // Block
+        {"Select", "Выделить"}, {"Cut", "Забрать"}, {"Paste", "Вставить"}, {"Unselect", "СнятьВыделение"},
+        {"Format", "Формат"}, {"Lines", "Строчный"}, {"Rectangular", "Прямоугольный"},
+        {"PasteLines", "ВставитьСтроки"}, {"PasteRectangular", "ВставитьПрямоугольник"},
+        // Pages, Replace, Font
+        {"SetPages", "Расставить"}, {"Interval", "Шаг"}, {"Height", "Высота"}, {"FirstPg", "НачНомер"},
+        {"Header", "Колонтитул"}, {"Delete", "Убрать"}, {"Contents", "Каталог"},
+        {"FindFirst", "НайтиПервое"}, {"GlobalReplacement", "ЗаменитьГлобально"}, {"Number", "Номер"},
+        {"Italic", "Курсив"}, {"Boldface", "Жирный"}, {"Underline", "Подчеркивание"},
+        // Word, the working dictionary
+        {"CheckSpelling", "Проверить"}, {"Checking", "Проверка"}, {"WorkingDictionary", "РабочийСловарь"},
+        {"InsertWord", "ВставитьСлово"}, {"DeleteWord", "УбратьСлово"}, {"Clear", "Очистить"},
+        // Print
+        {"Start", "Начать"}, {"Fonts", "Гарнитура"}, {"Quality", "Качество"}, {"LeftField", "ЛевоеПоле"},
+        {"SHEETS", "ЛИСТЫ"}, {"SCROLL", "ЛЕНТА"}, {"PRINTER", "ПРИНТЕР"}, {"FILE", "ФАЙЛ"},
+    };
+    const std::string en = shipped_help_text("SKRLHELP.DOC"), ru = shipped_help_text("SKRRHELP.DOC");
+    ASSERT_FALSE(en.empty());
+    ASSERT_FALSE(ru.empty());
+    for (const std::vector<Name>* table : {&keys, &menu_items}) {
+        for (const Name& n : *table) {
+            EXPECT_TRUE(names_word(en, n.en)) << "SKRLHELP.DOC does not name " << n.en;
+            EXPECT_TRUE(names_word(ru, n.ru)) << "SKRRHELP.DOC does not name " << n.ru;
+        }
+    }
+}
+
+// The help files that come with the program, through F1 as a user reaches
+// them: the data file search finds the one of the messages' language, and
+// F1 turns every page down to the last line; F1 there ends the viewer.
+TEST(FilerHelpFiles, F1TurnsEveryPageOfTheShippedHelp) {
+    struct Case { const char* what; bool english; const char* first; const char* last; };
+    const std::vector<Case> cases = {
+        {"Russian", false, "СКРИБАН - текстовый процессор", "Конец подсказки"},
+        {"English", true, "SKRIBAN - text processor", "End of the help"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        E2eOptions o;
+        if (c.english) o.files = {{"SETUP.SKR", english_setup()}};
+        o.env = {{"PATH", "/nonexistent"}};
+        E2eRun plain = e2e_run(o);
+        o.keys = "{F1}";
+        E2eRun first = e2e_run(o);
+        ASSERT_TRUE(first.screen.valid);
+        EXPECT_TRUE(first.screen.contains(c.first)) << first.screen.text();
+        int pages = 1;
+        for (; pages < 40; ++pages) {
+            E2eRun page = e2e_run(o);
+            ASSERT_TRUE(page.screen.valid);
+            EXPECT_EQ(page.screen.row(0), BLANK_ROW) << "page " << pages;
+            if (page.screen.contains(c.last)) break;
+            o.keys += "{F1}";
+        }
+        EXPECT_GE(pages, 10) << "every key and menu takes more than a few pages";
+        EXPECT_LT(pages, 40) << "the last page never came";
+        o.keys += "{F1}";
+        EXPECT_EQ(e2e_run(o).screen.text(), plain.screen.text());
     }
 }
 

@@ -6,7 +6,8 @@
 // Source form:
 //   - a line "@page" ends a page: the page is filled up to 23 lines and a
 //     form-feed line follows (the viewer takes a form feed as the end of a
-//     page only on the 24th row; earlier it would end the whole help);
+//     page only on the 24th row; earlier it would end the whole help); the
+//     text must not end with one;
 //   - "\0".."\7" select a font, "\_" starts and "\." ends underlining (the
 //     0xFF escapes of stored text), "\\" is a backslash;
 //   - lines starting with "@#" are comments.
@@ -98,6 +99,9 @@ int main(int argc, char** argv) {
         out.push_back(line);
         ++in_page;
     }
+    // A form feed as the last line would leave an empty page after the last
+    // one, shown by one more F1.
+    if (!out.empty() && out.back() == "\f") return fail(argv[1], number, "@page at the end of the text");
     std::string bytes;
     for (const std::string& l : out) bytes += l + "\r\n";
     std::string tmp = std::string(argv[2]) + ".tmp";
