@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/pc.h"
+#include "platform/video.h"
 
 namespace {
 struct PlatformVideo : ::testing::Test {
@@ -240,4 +245,111 @@ TEST_F(PlatformVideo, CgaAndHerculesFramebuffersInterleave) {
     EXPECT_EQ(video_pixel(14, 11), 0);
     bios_set_video_mode(0x07);                // the BIOS mode set ends graphics
     EXPECT_EQ(video_pixel_width(), 0);
+}
+
+// The whole-glyph and whole-box paints against the port-by-port steps they
+// stand for, from the same random start: planes, latches, every register and
+// the rest of the adapter's memory must come out the same.  The starts cover
+// every data-rotate function, map masks, colour compare on and off, the other
+// write modes, overlapping and zero strides, and shapes that run off the end
+// of the planes or lie outside them.
+TEST_F(PlatformVideo, EgaPaintCallsEqualTheirStepsPortByPort) {
+    bios_set_video_mode(0x10);
+    std::mt19937 rng(1986);
+    auto begin = std::make_unique<EgaState>(), fast = std::make_unique<EgaState>(),
+         slow = std::make_unique<EgaState>();
+    uint8_t* mono = video_bytes(0xB000, 0, 0x10000);
+    ASSERT_NE(mono, nullptr);
+    std::vector<uint8_t> mono_begin(0x10000), mono_fast(0x10000);
+    auto byte = [&] { return uint8_t(rng()); };
+
+    const uint16_t segments[] = {0xA000, 0xA000, 0xA000, 0xA000, 0xA800, 0xAFFF, 0x9FFF, 0xB800};
+    const uint32_t strides[] = {80, 80, 80, 1, 3, 0, 90, 0x8000};
+    int fast_shapes = 0;
+    for (int round = 0; round < 600; ++round) {
+        SCOPED_TRACE(round);
+        bool glyph = rng() % 2;
+        uint16_t seg = segments[rng() % 8];
+        uint32_t stride = strides[rng() % 8];
+        int lines = int(rng() % 17), bytes = int(rng() % 24);
+        uint32_t first = rng() % 3 ? uint32_t(rng() % 28000) : uint32_t(0x10000 - rng() % 1200);
+        uint8_t bits[16], fg = uint8_t(rng() % 16), bg = uint8_t(rng() % 16), mask = byte();
+        for (auto& b : bits) b = byte();
+
+        // New planes now and then; between, new bytes where the usual shapes paint.
+        if (round % 25 == 0) {
+            for (auto& plane : begin->planes)
+                for (auto& b : plane) b = byte();
+            for (auto& b : mono_begin) b = byte();
+        } else {
+            for (auto& plane : begin->planes)
+                for (uint32_t o = first; o < first + 1500 && o < 0x10000; ++o) plane[o] = byte();
+        }
+        for (auto& l : begin->latch) l = byte();
+        for (auto& r : begin->seq) r = byte();
+        for (auto& r : begin->gc) r = byte();
+        begin->seq_index = uint8_t(rng() % 8);
+        begin->gc_index = uint8_t(rng() % 16);
+        if (rng() % 4) begin->gc[5] = uint8_t((begin->gc[5] & ~3) | 2);   // mostly write mode 2
+        if (rng() % 2) begin->seq[2] = 0x0F;
+        if ((begin->gc[5] & 3) == 2 && seg == 0xA000 && stride == 80 && first + 80u * 16 + 24 < 0x10000) ++fast_shapes;
+
+        video_ega_state_load(*begin);
+        std::memcpy(mono, mono_begin.data(), mono_begin.size());
+        if (glyph)
+            video_ega_paint_glyph(seg, first, stride, lines, bits, fg, bg);
+        else
+            video_ega_paint_box(seg, first, stride, lines, bytes, mask, fg);
+        video_ega_state_save(*fast);
+        std::memcpy(mono_fast.data(), mono, mono_fast.size());
+
+        video_ega_state_load(*begin);
+        std::memcpy(mono, mono_begin.data(), mono_begin.size());
+        auto step = [&](uint32_t off, uint8_t m, uint8_t colour) {
+            port_out(0x3CE, 8);
+            port_out(0x3CF, m);
+            (void)video_read(seg, off);
+            video_write(seg, off, colour);
+        };
+        for (int i = 0; i < lines; ++i) {
+            uint32_t off = first + uint32_t(i) * stride;
+            if (glyph) {
+                step(off, bits[i], fg);
+                step(off, uint8_t(~bits[i]), bg);
+            } else {
+                for (int k = 0; k < bytes; ++k) step(off + uint32_t(k), mask, fg);
+            }
+        }
+        video_ega_state_save(*slow);
+
+        ASSERT_EQ(0, std::memcmp(fast->planes, slow->planes, sizeof slow->planes))
+            << (glyph ? "glyph" : "box") << " seg " << seg << " first " << first << " stride " << stride
+            << " lines " << lines << " bytes " << bytes << " mode " << int(begin->gc[5]);
+        ASSERT_EQ(0, std::memcmp(fast->latch, slow->latch, sizeof slow->latch)) << "latches";
+        ASSERT_EQ(fast->gc_index, slow->gc_index);
+        ASSERT_EQ(0, std::memcmp(fast->gc, slow->gc, sizeof slow->gc)) << "graphics controller";
+        ASSERT_EQ(fast->seq_index, slow->seq_index);
+        ASSERT_EQ(0, std::memcmp(fast->seq, slow->seq, sizeof slow->seq)) << "sequencer";
+        ASSERT_TRUE(std::memcmp(mono_fast.data(), mono, mono_fast.size()) == 0) << "the memory at 0xB0000";
+    }
+    EXPECT_GT(fast_shapes, 30) << "the screen code's shape was tried often enough";
+}
+
+TEST_F(PlatformVideo, PlainMemoryIsTheBytesThatReadAndWriteReach) {
+    struct Case { uint16_t seg; uint32_t off, len; bool plain; };
+    const Case cases[] = {
+        {0xB800, 0, 0x4000, true},  {0xB000, 0, 0x10000, true}, {0xB000, 0xFFFF, 1, true},
+        {0xB000, 0xFFFF, 2, false}, {0xB800, 0x8000, 1, false}, {0xA000, 0, 16, false},
+        {0xAFFF, 0x10, 4, true},    {0xAFFF, 0x0F, 4, false},   {0xB000, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.seg) + ":" + std::to_string(c.off) + "+" + std::to_string(c.len));
+        uint8_t* p = video_bytes(c.seg, c.off, c.len);
+        ASSERT_EQ(p != nullptr, c.plain);
+        if (!p) continue;
+        video_write(c.seg, c.off, 0x5A);
+        EXPECT_EQ(p[0], 0x5A);
+        p[c.len - 1] = 0xC3;
+        EXPECT_EQ(video_read(c.seg, c.off + c.len - 1), 0xC3);
+    }
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/pc.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -412,6 +413,224 @@ void video_write(uint16_t segment, uint32_t offset, uint8_t value) {
 }
 
 uint8_t* video_text_memory() { return text_cells(V()); }
+
+// ------------------------------------------------- painting in one call
+namespace {
+
+// One paint step as the program does it through the ports, one byte at a
+// time: the bit mask selected and set, the latches loaded, the colour written.
+void paint_step_ports(Video& v, uint16_t segment, uint32_t off, uint8_t mask, uint8_t colour) {
+    v.gc_index = 8;
+    v.gc[8] = mask;
+    (void)video_read(segment, off);
+    video_write(segment, off, colour);
+}
+
+// The same step with the register state already known to be write mode 2,
+// the data-rotate function Fn and map mask `map`, at a plane offset inside
+// the planes.  The read loads all four latches; the write then stores into
+// the mapped planes the function of the colour's plane bit and the latch,
+// through the mask, and keeps the latch elsewhere.
+template <int Fn>
+inline void paint_step_mode2(Video& v, uint32_t off, uint8_t mask, uint8_t colour, uint8_t map) {
+    uint8_t keep = uint8_t(~mask);
+    for (int p = 0; p < 4; ++p) {
+        uint8_t old = v.planes[p][off];
+        v.latch[p] = old;
+        if (!(map & (1 << p))) continue;
+        uint8_t value = (colour & (1 << p)) ? 0xFF : 0x00;
+        if constexpr (Fn == 1) value &= old;
+        if constexpr (Fn == 2) value |= old;
+        if constexpr (Fn == 3) value ^= old;
+        v.planes[p][off] = uint8_t((value & mask) | (old & keep));
+    }
+}
+
+// Where the steps from segment:first to first + span - 1 all fall inside
+// the EGA window in write mode 2: the plane offset of the first; else -1.
+int64_t mode2_plane_offset(const Video& v, uint16_t segment, uint32_t first, uint64_t span) {
+    if ((v.gc[5] & 3) != 2) return -1;
+    uint64_t phys = uint64_t(segment) * 16 + first;
+    if (phys < 0xA0000 || phys + span > 0xA0000 + kPlaneSize) return -1;
+    return int64_t(phys - 0xA0000);
+}
+
+template <int Fn>
+inline uint8_t alu_of(uint8_t value, uint8_t latch) {
+    if constexpr (Fn == 1) return value & latch;
+    if constexpr (Fn == 2) return value | latch;
+    if constexpr (Fn == 3) return value ^ latch;
+    return value;
+}
+
+// A glyph's lines at distinct bytes (stride > 0, or one line): plane by
+// plane, each line's two steps at once.  The first step writes the
+// foreground pixels; the second reads that back into the latches and writes
+// the background pixels, so the latches end as the last line after its
+// first step.
+template <int Fn>
+void glyph_mode2(Video& v, uint32_t off, uint32_t stride, int lines, const uint8_t* bits, uint8_t fg, uint8_t bg) {
+    uint8_t map = v.seq[2] & 0x0F;
+    if (stride == 0 && lines > 1) {
+        for (int i = 0; i < lines; ++i) {
+            paint_step_mode2<Fn>(v, off, bits[i], fg, map);
+            paint_step_mode2<Fn>(v, off, uint8_t(~bits[i]), bg, map);
+        }
+        return;
+    }
+    for (int p = 0; p < 4; ++p) {
+        uint8_t* q = v.planes[p] + off;
+        uint32_t last = uint32_t(lines - 1) * stride;
+        if (!(map & (1 << p))) {
+            v.latch[p] = q[last];
+            continue;
+        }
+        uint8_t fore = (fg & (1 << p)) ? 0xFF : 0x00, back = (bg & (1 << p)) ? 0xFF : 0x00;
+        if constexpr (Fn == 0) {
+            // replaced outright: each line's byte is the glyph in the two
+            // colours, that is the background's bits where the two agree and
+            // the glyph (or its complement) where they differ
+            uint8_t m = bits[lines - 1];
+            v.latch[p] = uint8_t((fore & m) | (q[last] & ~m));
+            uint8_t differ = uint8_t(fore ^ back);
+            if (lines == 14 && stride == 80) {
+                // an EGA cell: a loop of known length
+                for (int i = 0; i < 14; ++i) q[80 * i] = uint8_t(back ^ (differ & bits[i]));
+                continue;
+            }
+            for (int i = 0; i < lines; ++i, q += stride) *q = uint8_t(back ^ (differ & bits[i]));
+            continue;
+        }
+        uint8_t between = 0;
+        for (int i = 0; i < lines; ++i) {
+            uint8_t m = bits[i];
+            uint8_t b = q[uint32_t(i) * stride];
+            between = uint8_t((alu_of<Fn>(fore, b) & m) | (b & ~m));
+            q[uint32_t(i) * stride] = uint8_t((alu_of<Fn>(back, between) & ~m) | (between & m));
+        }
+        v.latch[p] = between;
+    }
+}
+
+// A box whose lines do not overlap (stride >= bytes, or one line): every
+// byte is painted once, so the latches end as the last byte was before it
+// was painted.
+template <int Fn>
+void box_mode2(Video& v, uint32_t off, uint32_t stride, int lines, int bytes, uint8_t mask, uint8_t colour) {
+    uint8_t map = v.seq[2] & 0x0F;
+    if (lines > 1 && stride < uint32_t(bytes)) {
+        for (int i = 0; i < lines; ++i, off += stride)
+            for (int k = 0; k < bytes; ++k) paint_step_mode2<Fn>(v, off + uint32_t(k), mask, colour, map);
+        return;
+    }
+    uint32_t last = off + uint32_t(lines - 1) * stride + uint32_t(bytes - 1);
+    uint8_t keep = uint8_t(~mask);
+    for (int p = 0; p < 4; ++p) {
+        v.latch[p] = v.planes[p][last];
+        if (map & (1 << p)) {
+            uint8_t fill = (colour & (1 << p)) ? 0xFF : 0x00;
+            uint8_t* q = v.planes[p] + off;
+            if (bytes == 1) {
+                // one cell: the cursor mark, a single blank
+                for (int i = 0; i < lines; ++i, q += stride)
+                    *q = uint8_t((alu_of<Fn>(fill, *q) & mask) | (*q & keep));
+                continue;
+            }
+            for (int i = 0; i < lines; ++i, q += stride) {
+                if (Fn == 0 && mask == 0xFF) {
+                    std::memset(q, fill, size_t(bytes));
+                    continue;
+                }
+                for (int k = 0; k < bytes; ++k) q[k] = uint8_t((alu_of<Fn>(fill, q[k]) & mask) | (q[k] & keep));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void video_ega_paint_glyph(uint16_t segment, uint32_t first, uint32_t stride, int lines, const uint8_t* bits,
+                           uint8_t fg, uint8_t bg) {
+    if (lines <= 0) return;
+    Video& v = V();
+    int64_t off = mode2_plane_offset(v, segment, first, uint64_t(lines - 1) * stride + 1);
+    if (off < 0) {
+        for (int i = 0; i < lines; ++i) {
+            uint32_t at = first + uint32_t(i) * stride;
+            paint_step_ports(v, segment, at, bits[i], fg);
+            paint_step_ports(v, segment, at, uint8_t(~bits[i]), bg);
+        }
+        return;
+    }
+    switch ((v.gc[3] >> 3) & 3) {
+    case 1: glyph_mode2<1>(v, uint32_t(off), stride, lines, bits, fg, bg); break;
+    case 2: glyph_mode2<2>(v, uint32_t(off), stride, lines, bits, fg, bg); break;
+    case 3: glyph_mode2<3>(v, uint32_t(off), stride, lines, bits, fg, bg); break;
+    default: glyph_mode2<0>(v, uint32_t(off), stride, lines, bits, fg, bg); break;
+    }
+    v.gc_index = 8;
+    v.gc[8] = uint8_t(~bits[lines - 1]);
+}
+
+void video_ega_paint_box(uint16_t segment, uint32_t first, uint32_t stride, int lines, int bytes, uint8_t mask,
+                         uint8_t colour) {
+    if (lines <= 0 || bytes <= 0) return;
+    Video& v = V();
+    int64_t off = mode2_plane_offset(v, segment, first, uint64_t(lines - 1) * stride + uint64_t(bytes));
+    if (off < 0) {
+        for (int i = 0; i < lines; ++i)
+            for (int k = 0; k < bytes; ++k)
+                paint_step_ports(v, segment, first + uint32_t(i) * stride + uint32_t(k), mask, colour);
+        return;
+    }
+    switch ((v.gc[3] >> 3) & 3) {
+    case 1: box_mode2<1>(v, uint32_t(off), stride, lines, bytes, mask, colour); break;
+    case 2: box_mode2<2>(v, uint32_t(off), stride, lines, bytes, mask, colour); break;
+    case 3: box_mode2<3>(v, uint32_t(off), stride, lines, bytes, mask, colour); break;
+    default: box_mode2<0>(v, uint32_t(off), stride, lines, bytes, mask, colour); break;
+    }
+    v.gc_index = 8;
+    v.gc[8] = mask;
+}
+
+void video_ega_registers_save(EgaState& s) {
+    Video& v = V();
+    std::memcpy(s.latch, v.latch, sizeof s.latch);
+    s.seq_index = v.seq_index;
+    std::memcpy(s.seq, v.seq, sizeof s.seq);
+    s.gc_index = v.gc_index;
+    std::memcpy(s.gc, v.gc, sizeof s.gc);
+}
+
+void video_ega_state_save(EgaState& s) {
+    Video& v = V();
+    std::memcpy(s.planes, v.planes, sizeof s.planes);
+    std::memcpy(s.latch, v.latch, sizeof s.latch);
+    s.seq_index = v.seq_index;
+    std::memcpy(s.seq, v.seq, sizeof s.seq);
+    s.gc_index = v.gc_index;
+    std::memcpy(s.gc, v.gc, sizeof s.gc);
+}
+
+void video_ega_state_load(const EgaState& s) {
+    Video& v = V();
+    std::memcpy(v.planes, s.planes, sizeof s.planes);
+    std::memcpy(v.latch, s.latch, sizeof s.latch);
+    v.seq_index = uint8_t(s.seq_index & 7);
+    std::memcpy(v.seq, s.seq, sizeof s.seq);
+    v.gc_index = uint8_t(s.gc_index & 0x0F);
+    std::memcpy(v.gc, s.gc, sizeof s.gc);
+}
+
+const CellRecord* video_cell_rows() { return &V().cells[0][0]; }
+
+uint8_t* video_bytes(uint16_t segment, uint32_t offset, uint32_t length) {
+    if (length == 0) return nullptr;
+    Video& v = V();
+    uint64_t phys = uint64_t(segment) * 16 + offset;
+    if (phys < 0xB0000 || phys + length > 0xC0000) return nullptr;
+    return v.bmem + (phys - 0xB0000);
+}
 
 void port_out(uint16_t port, uint8_t value) {
     Video& v = V();

@@ -6,7 +6,10 @@
 // Every cell drawn also updates the platform's record of the cell.
 #include "screen/graphics.h"
 
+#include <cstring>
+
 #include "platform/pc.h"
+#include "platform/video.h"
 #include "screen/adapter.h"
 #include "screen/screen_fonts.h"
 #include "screen/window.h"
@@ -14,6 +17,8 @@
 // Cells whose pixels a scroll left behind without drawing them as their
 // records say (the vacated rows): never taken as already showing anything.
 static bool cell_stale[25][80];
+
+bool graphics_byte_by_byte = false;
 
 namespace {
 
@@ -44,11 +49,33 @@ void ega_end() {
     gc_set(GC_DATA_ROTATE, 0x00);
     gc_set(GC_MODE, 0);
 }
+// One paint step: the bit mask selected, the byte read (which loads the
+// latches), the colour written.  The adapter also takes a whole glyph or a
+// whole run of cells of such steps in one call.
 inline void ega_paint(uint32_t off, uint8_t mask, uint8_t colour) {
     uint16_t seg = adapter_params.graphics_segment;
     gc_set(GC_BIT_MASK, mask);
-    (void)video_read(seg, off);   // load the latches
+    (void)video_read(seg, off);
     video_write(seg, off, colour);
+}
+void ega_paint_glyph(uint32_t first, const uint8_t* bits, uint8_t fg, uint8_t bg) {
+    if (!graphics_byte_by_byte) {
+        video_ega_paint_glyph(adapter_params.graphics_segment, first, 80, 14, bits, fg, bg);
+        return;
+    }
+    for (int y = 0; y < 14; ++y) {
+        ega_paint(first + 80u * uint32_t(y), bits[y], fg);
+        ega_paint(first + 80u * uint32_t(y), uint8_t(~bits[y]), bg);
+    }
+}
+// The 14 lines of n cells from `first`, every byte with one mask and colour.
+void ega_paint_cells(uint32_t first, int n, uint8_t mask, uint8_t colour) {
+    if (!graphics_byte_by_byte) {
+        video_ega_paint_box(adapter_params.graphics_segment, first, 80, 14, n, mask, colour);
+        return;
+    }
+    for (int y = 0; y < 14; ++y)
+        for (int c = 0; c < n; ++c) ega_paint(first + 80u * uint32_t(y) + uint32_t(c), mask, colour);
 }
 
 inline uint32_t ega_offset(int row, int col, int y) { return 80u * uint32_t(14 * row + y) + uint32_t(col); }
@@ -57,36 +84,73 @@ inline uint32_t cga_offset(int row, int col, int y) {
 }
 inline uint32_t herc_line(int line) { return 0x2000u * uint32_t(line & 3) + 90u * uint32_t(line >> 2); }
 
+// The one-bit framebuffer of the CGA or the Hercules card: plain memory,
+// read and written in place (byte for byte what video_read and video_write
+// would do there).
+struct Frame {
+    uint16_t seg;
+    uint8_t* mem;
+    explicit Frame(uint32_t size)
+        : seg(adapter_params.graphics_segment), mem(graphics_byte_by_byte ? nullptr : video_bytes(seg, 0, size)) {}
+    uint8_t get(uint32_t off) const { return mem ? mem[off] : video_read(seg, off); }
+    void set(uint32_t off, uint8_t b) const {
+        if (mem)
+            mem[off] = b;
+        else
+            video_write(seg, off, b);
+    }
+};
+constexpr uint32_t kCgaFrame = 0x4000, kHercFrame = 0x8000;
+
 // Hercules: the nine pixels of column c on pixel line L, as bits 8..0
-// (bit 8 leftmost).  `keep` 0: set them to `bits`; 1: XOR them with `bits`.
-void herc_put9(int line, int col, uint16_t bits, bool xor_them) {
-    uint16_t seg = adapter_params.graphics_segment;
+// (bit 8 leftmost).  xor_them false: set them to `bits`; true: XOR them with `bits`.
+void herc_put9(const Frame& f, int line, int col, uint16_t bits, bool xor_them) {
     uint32_t base = herc_line(line);
     int x = 9 * col;
     uint32_t b = base + uint32_t(x >> 3);
     int shift = 7 - (x & 7);                  // the 9 bits within a 16-bit word
     uint16_t mask = uint16_t(0x1FF << shift);
     uint16_t val = uint16_t((bits & 0x1FF) << shift);
-    uint16_t old = uint16_t((video_read(seg, b) << 8) | video_read(seg, b + 1));
+    uint16_t old = uint16_t((f.get(b) << 8) | f.get(b + 1));
     uint16_t now = xor_them ? uint16_t(old ^ val) : uint16_t((old & ~mask) | val);
-    video_write(seg, b, uint8_t(now >> 8));
-    video_write(seg, b + 1, uint8_t(now));
+    f.set(b, uint8_t(now >> 8));
+    f.set(b + 1, uint8_t(now));
 }
 
 // Hercules: pixels x0..x1 of line `dst` take those of line `src`; the rest of
 // the edge bytes stays as it was.
-void herc_copy_pixels(int dst, int src, int x0, int x1) {
-    uint16_t seg = adapter_params.graphics_segment;
+void herc_copy_pixels(const Frame& f, int dst, int src, int x0, int x1) {
     uint32_t d = herc_line(dst), s = herc_line(src);
-    for (int byte = x0 >> 3; byte <= (x1 >> 3); ++byte) {
+    int b0 = x0 >> 3, b1 = x1 >> 3;
+    if (f.mem && b1 - b0 >= 2) {
+        // the masked edge bytes, and the whole bytes between them at once
+        herc_copy_pixels(f, dst, src, x0, b0 * 8 + 7);
+        std::memmove(f.mem + d + uint32_t(b0 + 1), f.mem + s + uint32_t(b0 + 1), size_t(b1 - b0 - 1));
+        herc_copy_pixels(f, dst, src, b1 * 8, x1);
+        return;
+    }
+    for (int byte = b0; byte <= b1; ++byte) {
         int lo = byte * 8, hi = lo + 7;
         uint8_t mask = 0xFF;
         if (x0 > lo) mask &= uint8_t(0xFF >> (x0 - lo));
         if (x1 < hi) mask &= uint8_t(0xFF << (hi - x1));
-        uint8_t from = video_read(seg, s + uint32_t(byte));
-        uint8_t to = video_read(seg, d + uint32_t(byte));
-        video_write(seg, d + uint32_t(byte), uint8_t((to & ~mask) | (from & mask)));
+        uint8_t from = f.get(s + uint32_t(byte));
+        uint8_t to = f.get(d + uint32_t(byte));
+        f.set(d + uint32_t(byte), uint8_t((to & ~mask) | (from & mask)));
     }
+}
+
+// Cuts a run of cells to the screen's 80 columns; false when nothing of it,
+// or not its row, is on the screen.
+bool on_screen_run(int16_t row, int16_t& first, int16_t& n) {
+    if (row < 0 || row >= 25 || n <= 0) return false;
+    int lo = first, hi = first + n - 1;
+    if (lo < 0) lo = 0;
+    if (hi > 79) hi = 79;
+    if (lo > hi) return false;
+    first = int16_t(lo);
+    n = int16_t(hi - lo + 1);
+    return true;
 }
 
 bool two_colour() { return adapter == ADAPTER_TYPE_CGA || adapter == ADAPTER_TYPE_HERCULES; }
@@ -128,12 +192,13 @@ static bool cell_fresh(int row, int col) {
 // the inversions included).
 static bool cell_already_shows(int16_t row, int16_t col, uint8_t ch, uint8_t shown, bool under) {
     if (!cell_fresh(row, col)) return false;
-    CellRecord cur = video_cell_get(row, col);
+    const CellRecord& cur = video_cell_rows()[row * 80 + col];
     return cur.ch == ch && cur.attr == shown && cur.font == pen.font && cur.underline == under &&
            cur.flags == 0;
 }
 
 void graphics_put_char(int16_t row, int16_t col, uint8_t ch) {
+    if (row < 0 || row >= 25 || col < 0 || col >= 80) return;
     const uint8_t* font = pen.font_bitmap ? pen.font_bitmap : screen_font_bitmap(pen.font);
     int h = adapter_params.char_height;
     const uint8_t* glyph = font + size_t(ch) * size_t(h);
@@ -143,30 +208,31 @@ void graphics_put_char(int16_t row, int16_t col, uint8_t ch) {
         return;
     switch (adapter) {
         case ADAPTER_TYPE_CGA: {
-            uint16_t seg = adapter_params.graphics_segment;
-            for (int y = 0; y < 8; ++y) video_write(seg, cga_offset(row, col, y), glyph[y]);
-            if (under) video_write(seg, cga_offset(row, col, 7), 0xFF);
+            Frame f(kCgaFrame);
+            for (int y = 0; y < 8; ++y) f.set(cga_offset(row, col, y), glyph[y]);
+            if (under) f.set(cga_offset(row, col, 7), 0xFF);
             break;
         }
         case ADAPTER_TYPE_HERCULES: {
+            Frame f(kHercFrame);
             bool joins = ch >= 0xB0 && ch <= 0xDF;
             for (int y = 0; y < 14; ++y) {
                 uint16_t bits = uint16_t(glyph[y] << 1);
                 if (joins && (glyph[y] & 1)) bits |= 1;
                 if (under && y == 13) bits = 0x1FF;
-                herc_put9(14 * row + y, col, bits, false);
+                herc_put9(f, 14 * row + y, col, bits, false);
             }
             break;
         }
         case ADAPTER_TYPE_EGA: {
+            // Each line: the glyph's pixels in the foreground colour, then
+            // the others in the background colour.
             uint8_t fg = pen.attribute & 15, bg = (pen.attribute >> 4) & 15;
+            uint8_t bits[14];
+            for (int y = 0; y < 14; ++y) bits[y] = glyph[y];
+            if (under) bits[13] = 0xFF;
             ega_begin_paint();
-            for (int y = 0; y < 14; ++y) {
-                uint8_t bits = (under && y == 13) ? uint8_t(0xFF) : glyph[y];
-                uint32_t off = ega_offset(row, col, y);
-                ega_paint(off, bits, fg);
-                ega_paint(off, uint8_t(~bits), bg);
-            }
+            ega_paint_glyph(ega_offset(row, col, 0), bits, fg, bg);
             ega_end();
             break;
         }
@@ -176,14 +242,15 @@ void graphics_put_char(int16_t row, int16_t col, uint8_t ch) {
 }
 
 void graphics_clear_cells(int16_t row, int16_t first, int16_t n) {
-    if (n <= 0) return;
+    if (!on_screen_run(row, first, n)) return;
     // Cells that already show a blank in these colours keep their pixels;
     // clear only the run between the first and the last one that does not.
     {
         uint8_t shown = graphics_shown_colours(pen.attribute);
+        const CellRecord* recs = video_cell_rows() + row * 80;
         auto blank = [&](int c) {
             if (!cell_fresh(row, c)) return false;
-            CellRecord cur = video_cell_get(row, c);
+            const CellRecord& cur = recs[c];
             return cur.ch == ' ' && cur.attr == shown && !cur.underline && cur.flags == 0;
         };
         int16_t lo = first, hi = int16_t(first + n - 1);
@@ -195,20 +262,22 @@ void graphics_clear_cells(int16_t row, int16_t first, int16_t n) {
     }
     switch (adapter) {
         case ADAPTER_TYPE_CGA: {
-            uint16_t seg = adapter_params.graphics_segment;
+            Frame f(kCgaFrame);
             for (int y = 0; y < 8; ++y)
-                for (int c = first; c < first + n; ++c) video_write(seg, cga_offset(row, c, y), 0);
+                for (int c = first; c < first + n; ++c) f.set(cga_offset(row, c, y), 0);
             break;
         }
-        case ADAPTER_TYPE_HERCULES:
+        case ADAPTER_TYPE_HERCULES: {
+            Frame f(kHercFrame);
             for (int c = first; c < first + n; ++c)
-                for (int y = 0; y < 14; ++y) herc_put9(14 * row + y, c, 0, false);
+                for (int y = 0; y < 14; ++y) herc_put9(f, 14 * row + y, c, 0, false);
             break;
+        }
         case ADAPTER_TYPE_EGA: {
+            // Every pixel of the run's 14 lines in the background colour.
             uint8_t bg = (pen.attribute >> 4) & 15;
             ega_begin_paint();
-            for (int y = 0; y < 14; ++y)
-                for (int c = first; c < first + n; ++c) ega_paint(ega_offset(row, c, y), 0xFF, bg);
+            ega_paint_cells(ega_offset(row, first, 0), n, 0xFF, bg);
             ega_end();
             break;
         }
@@ -218,27 +287,28 @@ void graphics_clear_cells(int16_t row, int16_t first, int16_t n) {
 }
 
 void graphics_invert_cells(int16_t row, int16_t first, int16_t n) {
-    if (n <= 0) return;
+    if (!on_screen_run(row, first, n)) return;
     switch (adapter) {
         case ADAPTER_TYPE_CGA: {
-            uint16_t seg = adapter_params.graphics_segment;
+            Frame f(kCgaFrame);
             for (int y = 0; y < 8; ++y)
                 for (int c = first; c < first + n; ++c) {
                     uint32_t off = cga_offset(row, c, y);
-                    video_write(seg, off, uint8_t(~video_read(seg, off)));
+                    f.set(off, uint8_t(~f.get(off)));
                 }
             break;
         }
-        case ADAPTER_TYPE_HERCULES:
+        case ADAPTER_TYPE_HERCULES: {
+            Frame f(kHercFrame);
             for (int c = first; c < first + n; ++c)
-                for (int y = 0; y < 14; ++y) herc_put9(14 * row + y, c, 0x1FF, true);
+                for (int y = 0; y < 14; ++y) herc_put9(f, 14 * row + y, c, 0x1FF, true);
             break;
+        }
         case ADAPTER_TYPE_EGA: {
             // XOR function: every plane of every pixel complemented
             ega_begin_paint();
             gc_set(GC_DATA_ROTATE, 0x18);
-            for (int y = 0; y < 14; ++y)
-                for (int c = first; c < first + n; ++c) ega_paint(ega_offset(row, c, y), 0xFF, 0x0F);
+            ega_paint_cells(ega_offset(row, first, 0), n, 0xFF, 0x0F);
             ega_end();
             break;
         }
@@ -256,6 +326,11 @@ void graphics_invert_cells(int16_t row, int16_t first, int16_t n) {
 }
 
 void graphics_scroll(int16_t top, int16_t bottom, int16_t left, int16_t right, int16_t n) {
+    // Only the screen's cells move.
+    if (top < 0) top = 0;
+    if (left < 0) left = 0;
+    if (bottom > 24) bottom = 24;
+    if (right > 79) right = 79;
     if (right < left || bottom < top) return;
     int rows = bottom - top + 1;
     if (adapter == ADAPTER_TYPE_HERCULES) {
@@ -265,14 +340,15 @@ void graphics_scroll(int16_t top, int16_t bottom, int16_t left, int16_t right, i
             for (int r = top; r <= bottom; ++r) graphics_clear_cells(int16_t(r), left, int16_t(right - left + 1));
             return;
         }
+        Frame f(kHercFrame);
         for (int k = 0; k < steps; ++k) {
             int first = 14 * top, last = 14 * (bottom + 1) - 1;
             if (n > 0) {
-                for (int line = first; line <= last - 14; ++line) herc_copy_pixels(line, line + 14, x0, x1);
+                for (int line = first; line <= last - 14; ++line) herc_copy_pixels(f, line, line + 14, x0, x1);
                 video_cells_scroll(1, top, left, bottom, right, graphics_shown_colours(pen.attribute));
                 graphics_clear_cells(bottom, left, int16_t(right - left + 1));
             } else {
-                for (int line = last; line >= first + 14; --line) herc_copy_pixels(line, line - 14, x0, x1);
+                for (int line = last; line >= first + 14; --line) herc_copy_pixels(f, line, line - 14, x0, x1);
                 video_cells_scroll(-1, top, left, bottom, right, graphics_shown_colours(pen.attribute));
                 graphics_clear_cells(top, left, int16_t(right - left + 1));
             }
@@ -282,11 +358,16 @@ void graphics_scroll(int16_t top, int16_t bottom, int16_t left, int16_t right, i
     if (adapter == ADAPTER_TYPE_CGA && n == -1) {
         // one row down; the vacated top row is left for the caller to clear
         if (rows < 2) return;
-        uint16_t seg = adapter_params.graphics_segment;
+        Frame f(kCgaFrame);
         for (int r = bottom; r > top; --r)
-            for (int y = 0; y < 8; ++y)
-                for (int c = left; c <= right; ++c)
-                    video_write(seg, cga_offset(r, c, y), video_read(seg, cga_offset(r - 1, c, y)));
+            for (int y = 0; y < 8; ++y) {
+                uint32_t to = cga_offset(r, left, y), from = cga_offset(r - 1, left, y);
+                if (f.mem) {
+                    std::memcpy(f.mem + to, f.mem + from, size_t(right - left + 1));
+                    continue;
+                }
+                for (int c = 0; c <= right - left; ++c) f.set(to + uint32_t(c), f.get(from + uint32_t(c)));
+            }
         video_cells_scroll(-1, top, left, bottom, right, graphics_shown_colours(0));
     }
 }

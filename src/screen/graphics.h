@@ -4,6 +4,11 @@
 #pragma once
 #include <cstdint>
 
+// Every pixel byte written through video_read and video_write one at a
+// time, the EGA's through the ports, instead of the adapter's whole-glyph and
+// whole-run calls (the same pixels, latches and registers; tests compare).
+extern bool graphics_byte_by_byte;
+
 // Draws the glyph of ch in the cell.
 void graphics_put_char(int16_t row, int16_t col, uint8_t ch);
 // Blank / inverted cell boxes, columns first .. first + n - 1.
