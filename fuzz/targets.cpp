@@ -77,6 +77,33 @@ std::vector<std::string> stored_lines(TextBuffer* t) {
     return out;
 }
 
+// "" when every line is in the form the store keeps: it ends in a
+// character that is not a blank (no trailing blank, no escape after the
+// last character).
+std::string stored_end_problem(TextBuffer* t) {
+    std::string why;
+    int32_t back = t->line_no;
+    text_move_top(t);
+    while (text_has_line(t) && why.empty()) {
+        const unsigned char* s = reinterpret_cast<const unsigned char*>(t->cur_line->text);
+        size_t n = std::strlen(t->cur_line->text);
+        // The last unit of the line, read from the start as line_decode does.
+        bool escape = false;
+        unsigned char last = 0;
+        for (size_t i = 0; i < n;) {
+            unsigned char d = i + 1 < n ? s[i + 1] : 0;
+            escape = s[i] == 0xFF && (d == '_' || d == '.' || (d >= '0' && d <= '9'));
+            last = s[i];
+            i += s[i] == 0xFF && (escape || d == 0xFF) ? 2 : 1;
+        }
+        if (n && escape) why = "line " + std::to_string(t->line_no) + " ends in an escape";
+        else if (n && last == ' ') why = "line " + std::to_string(t->line_no) + " ends in a blank";
+        text_next(t);
+    }
+    text_goto(t, back);
+    return why;
+}
+
 // Keys asked for while a macro plays: the keyboard answers ESC.
 Keystroke esc_key() { return Keystroke{1, 27, 0}; }
 bool key_waiting() { return true; }
@@ -129,9 +156,12 @@ int fuzz_text_file(const uint8_t* data, size_t size) {
     TextBuffer v{};
     text_init(&v);
     if (text_load(&v, out.c_str()) != 1) fail(name, "the file saved again did not load");
-    // (A blank before an escape that ends a line may be kept by the first
-    // load and dropped by the next: the content compares without them.)
     if (robust_text_content(&u) != robust_text_content(&v)) fail(name, "a saved file does not load back the same");
+    if (stored_lines(&u) != stored_lines(&v)) fail(name, "a saved file does not load back byte for byte");
+    for (TextBuffer* x : {&t, &u, &v}) {
+        std::string why = stored_end_problem(x);
+        if (!why.empty()) fail(name, why);
+    }
     text_clear(&v);
     if (u.line_count != t.line_count)
         fail(name, "saved and loaded again: " + std::to_string(u.line_count) + " lines instead of " +

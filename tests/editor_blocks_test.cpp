@@ -55,6 +55,28 @@ TEST_F(EditorBlocks, PasteRectangleAtTheCursorColumn) {
     EXPECT_EQ(t.block_mode, 2);
 }
 
+// A rectangle pasted near the end of a line is cut at column 250, and so
+// is the marked rectangle: its columns stay where the cursor can go, and it
+// can be cut again.
+TEST_F(EditorBlocks, RectanglePastedPastColumn250EndsThere) {
+    line_insert_stored(&pocket, 0, "0123456789ABCDEFGHIJ");
+    lines({std::string(240, 'a'), "b"});
+    t.column = 240;
+    run("{SHIFT-F4}");
+    EXPECT_EQ(line(0), std::string(240, 'a') + "0123456789");
+    EXPECT_EQ(line(1), "b");
+    ASSERT_EQ(t.block_mode, 2);
+    EXPECT_EQ(t.column, 240);
+    EXPECT_EQ(t.block_column, 250);
+    run("{CTRL-F3}");
+    EXPECT_EQ(line(0), std::string(240, 'a'));
+    ASSERT_EQ(pocket.line_count, 1);
+    text_move_top(&pocket);
+    char stored[ENCODE_BUFFER_SIZE];
+    line_get_stored(&pocket, stored);
+    EXPECT_STREQ(stored, "0123456789");
+}
+
 TEST_F(EditorBlocks, EmptyPocketPastesNothing) {
     lines({"a"});
     run("{CTRL-F4}{SHIFT-F4}");
@@ -90,6 +112,35 @@ TEST_F(EditorBlocks, ReplaceHereAndReplaceAll) {
     EXPECT_EQ(line(1), "dog lion");
     EXPECT_EQ(line(2), "lion");
     EXPECT_EQ(t.block_mode, 0);
+}
+
+// A replace that finds no match at the cursor still leaves the line being
+// typed intact: the characters typed after it land where they should (in
+// DOC mode too, where the next word may wrap).
+TEST_F(EditorBlocks, ReplaceHereWithoutAMatchKeepsTheLineBeingTyped) {
+    struct Case { const char* name; std::vector<std::string> text; int16_t column; uint8_t flags; const char* keys;
+                  std::vector<std::string> expected; };
+    const Case cases[] = {
+        {"a blank typed at the end", {"abc"}, 3, 0, " {CTRL-F2}x", {"abc x"}},
+        {"a new line past the end", {}, 0, 0, "word {CTRL-F2}x", {"word x"}},
+        {"blanks typed past the margin", {"aa bb"}, 5, TEXT_DOC_MODE, "  {CTRL-F2}cc", {"aa bb", "cc"}},
+    };
+    std::strcpy(search_pattern, "zz");
+    std::strcpy(replacement, "q");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines(c.text);
+        t.flags = c.flags;
+        t.right_margin = 5;
+        t.left_margin = 0;
+        t.first_indent = 0;
+        t.column = c.column;
+        EXPECT_EQ(run(c.keys), KEY_F10);   // not ended by an error
+        std::vector<std::string> got;
+        for (int32_t i = 0; i < t.line_count; ++i) got.push_back(line(i));
+        EXPECT_EQ(got, c.expected);
+        EXPECT_FALSE(edit_text_changed() && got == c.text);
+    }
 }
 
 TEST_F(EditorBlocks, ReplaceAllInsideALineBlockOnly) {

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "editor/prompt.h"
+#include "screen/status.h"
+#include "shell/errors.h"
 
 namespace {
 
@@ -66,6 +68,59 @@ TEST_F(EditorPrompt, QuestionOnRowZeroAnswerOnRowOne) {
     EXPECT_EQ(peek.row0.substr(0, 9), "Question?");
     EXPECT_EQ(peek.row1.substr(0, 2), "d ");
     EXPECT_STREQ(buffer, "d");
+}
+
+// An error that passes through a prompt (raised again while the edit
+// loop's message waits for its key, as an exhausted heap does when that key
+// starts a macro) reaches the outer frame with the prompt window closed:
+// the drawing context it pushed is popped and the caller's window is back,
+// so prompts after it still work and the save stack never fills up.
+TEST_F(EditorPrompt, AnErrorPassingThroughThePromptClosesItsWindow) {
+    struct Raise : FrontEnd {
+        EditorFrontEnd* inner;
+        int n = 0;
+        void present() override {}
+        bool key_ready() override { return inner->key_ready(); }
+        Keystroke next_key() override {
+            ++n;
+            if (n == 2 || n == 3) raise_error(ERR_NO_MEMORY);
+            return inner->next_key();
+        }
+        void idle(int ms) override { inner->idle(ms); }
+        bool real_time() const override { return false; }
+    };
+    WindowState before;
+    save_window_state(&before);
+    uint8_t depth = save_stack_depth;
+    for (int round = 0; round < SAVE_STACK_LEVELS + 1; ++round) {
+        SCOPED_TRACE(round);
+        std::strcpy(buffer, "keep");
+        keys("ab{ENTER}");
+        Raise r;
+        r.inner = &fe;
+        pc_set_front_end(&r);
+        int code = 0;
+        try {
+            ErrorFrame frame;
+            prompt_line("Вопрос", "Question?", buffer);
+        } catch (const ErrorRaised& e) {
+            code = e.code;
+        }
+        pc_set_front_end(&fe);
+        fe.keys.clear();
+        EXPECT_EQ(code, ERR_NO_MEMORY);
+        EXPECT_EQ(save_stack_depth, depth);
+        EXPECT_EQ(error_frames_in_use(), 0);
+        EXPECT_STREQ(buffer, "keep");
+        WindowState after;
+        save_window_state(&after);
+        EXPECT_EQ(after.origin_row, before.origin_row);
+        EXPECT_EQ(after.height, before.height);
+        EXPECT_EQ(after.inner_top, before.inner_top);
+        EXPECT_EQ(after.outer_bottom, before.outer_bottom);
+    }
+    EXPECT_EQ(ask("x", "y{ENTER}"), 1);
+    EXPECT_STREQ(buffer, "y");
 }
 
 TEST_F(EditorPrompt, TabRulerKeepsItsPositions) {

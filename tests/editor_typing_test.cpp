@@ -152,6 +152,34 @@ TEST_F(EditorTyping, DocModeWrapInTheMiddleKeepsEveryWordAndTheCursor) {
     EXPECT_EQ(row(t.row).substr(0, 5), "seven");
 }
 
+// Blanks typed past the margin with no word before them have nothing to
+// wrap: they stay as typed, and the keys after them are not lost (the
+// letter that follows wraps, and the paragraph starts at the line's first
+// column as formatting always does).
+TEST_F(EditorTyping, DocModeBlanksPastTheMarginWithNoWordBeforeThem) {
+    struct Case { const char* name; const char* text; int16_t column; const char* keys; const char* expected; };
+    const Case cases[] = {
+        {"an empty line, the cursor far right", "", 20, " x", "                    x"},
+        {"blanks in front of the line's first word", "              word", 14, "  ",
+         "                word"},
+        {"a blank, then a letter before the word", "            word", 12, " y", "            yword"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines({c.text});
+        t.flags = TEXT_DOC_MODE;
+        t.right_margin = 10;
+        t.left_margin = 0;
+        t.first_indent = 0;
+        t.column = c.column;
+        // The loop ends with the F10 after the script, not with an error.
+        EXPECT_EQ(run(c.keys), KEY_F10);
+        std::string all;
+        for (int32_t i = 0; i < t.line_count; ++i) all += line(i) + "|";
+        EXPECT_EQ(all, std::string(c.expected) + "|");
+    }
+}
+
 TEST_F(EditorTyping, TextModeDoesNotWrap) {
     lines({""});
     t.right_margin = 10;

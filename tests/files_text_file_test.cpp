@@ -61,6 +61,27 @@ Lines lines_of(TextBuffer* t) {
     return out;
 }
 
+// Each line as indent ":" and every character followed by 'a' + its attribute.
+std::vector<std::string> decoded_lines(TextBuffer* t) {
+    std::vector<std::string> out;
+    int32_t keep = text_line_no(t);
+    text_move_top(t);
+    while (text_has_line(t)) {
+        char chars[256] = {0};
+        uint8_t attrs[256] = {0};
+        line_get(t, chars, attrs);
+        std::string line = std::to_string(line_indent(t)) + ":";
+        for (int i = 0; chars[i]; i++) {
+            line += chars[i];
+            line += (char)('a' + attrs[i]);
+        }
+        out.push_back(line);
+        text_next(t);
+    }
+    text_goto(t, keep);
+    return out;
+}
+
 void fill(TextBuffer* t, const Lines& lines) {
     text_clear(t);
     for (const auto& [indent, s] : lines) {
@@ -199,6 +220,54 @@ TEST_F(TextFileTest, LongLinesAreCutWithoutLosingAByte) {
     EXPECT_EQ(l[1].second, "1x");
 }
 
+// A 0xFF not followed by an escape code or a second 0xFF is the character
+// itself; whatever is stored after it must not pair with it, and a line
+// ends in its last character that is not a blank.
+TEST_F(TextFileTest, LoneFFAndLineEndsAreStoredAsTheStoreHoldsThem) {
+    struct Case { const char* name; std::string bytes; Lines stored; std::vector<std::string> shown; };
+    const std::string a249(249, 'a');
+    const std::vector<Case> cases = {
+        {"NUL skipped between a lone 0xFF and an escape", std::string("x\xFF\0\xFF.y\r\n", 7),
+         {{0, "x\xFF\xFF\xFF.y"}}, {"0:xa\xFF" "aya"}},
+        {"LF skipped before a digit", "x\xFF\n7\r\n", {{0, "x\xFF\xFF" "7"}}, {"0:xa\xFF" "a7a"}},
+        {"a lone 0xFF before a letter stays one byte", "a\xFF" "b\r\n", {{0, "a\xFF" "b"}},
+         {"0:aa\xFF" "aba"}},
+        {"0xFF and 8 are two characters", "a\xFF" "8b\r\n", {{0, "a\xFF\xFF" "8b"}},
+         {"0:aa\xFF" "a8aba"}},
+        {"a doubled 0xFF in the file stays as it is", "a\xFF\xFF" "b\r\n", {{0, "a\xFF\xFF" "b"}},
+         {"0:aa\xFF" "aba"}},
+        {"a lone 0xFF at the line end", "a\xFF\r\n", {{0, "a\xFF"}}, {"0:aa\xFF" "a"}},
+        {"a blank and then a dangling escape", "plain \xFF" "1\r\n", {{0, "plain"}},
+         {"0:palaaaiana"}},
+        {"blanks and escapes after the last character", "ab \xFF" "1 \xFF_ \r\n", {{0, "ab"}},
+         {"0:aaba"}},
+        {"a line of blanks and escapes is empty", "  \xFF" "1  \r\n", {{0, ""}}, {"0:"}},
+        {"a 250th character that is a lone 0xFF", a249 + std::string("\xFF\0\xFF.\r\n", 5),
+         {{0, a249 + "\xFF"}}, {}},
+        {"a lone 0xFF as the 251st character begins the next line", a249 + "b\xFF" "9\r\n",
+         {{0, a249 + "b"}, {0, "\xFF\xFF" "9"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(load_bytes(c.bytes), c.stored);
+        if (!c.shown.empty()) {
+            EXPECT_EQ(decoded_lines(&text), c.shown);
+        }
+        text_move_top(&text);
+        while (text_has_line(&text)) {
+            EXPECT_LE(line_indent(&text) + line_visible_length(&text), LINE_MAX_CHARS);
+            text_next(&text);
+        }
+        // Saved and loaded again: the same lines, byte for byte.
+        ASSERT_EQ(text_save(&text, at("again.txt").c_str()), 1);
+        TextBuffer back;
+        text_init(&back);
+        ASSERT_EQ(text_load(&back, at("again.txt").c_str()), 1);
+        EXPECT_EQ(lines_of(&back), c.stored);
+        text_clear(&back);
+    }
+}
+
 TEST_F(TextFileTest, BinaryInputLoadsWithoutHarm) {
     std::mt19937 rng(7);
     std::string bytes;
@@ -230,6 +299,26 @@ TEST_F(TextFileTest, LoadFailuresKeepTheText) {
     if (geteuid() != 0) {
         EXPECT_EQ(text_load(&text, at("secret").c_str()), 0);
         EXPECT_EQ(lines_of(&text), (Lines{{0, "keep"}}));
+    }
+}
+
+// A block marked in the old lines does not outlive them: it would point
+// past the end of the loaded text.  A load that fails to open keeps both.
+TEST_F(TextFileTest, LoadingUnmarksTheBlockOfTheOldLines) {
+    for (uint8_t mode : {uint8_t(1), uint8_t(2)}) {
+        SCOPED_TRACE(int(mode));
+        Lines ten;
+        for (int i = 0; i < 10; i++) ten.emplace_back(0, "old " + std::to_string(i));
+        fill(&text, ten);
+        text_goto(&text, 8);
+        text.block_mode = mode;
+        text.block_offset = -1;   // the anchor on line 9
+        text.block_column = 3;
+        EXPECT_EQ(text_load(&text, at("missing").c_str()), 0);
+        EXPECT_EQ(text.block_mode, mode);
+        EXPECT_EQ(text.block_offset, -1);
+        EXPECT_EQ(load_bytes("one\r\ntwo\r\n"), (Lines{{0, "one"}, {0, "two"}}));
+        EXPECT_EQ(text.block_mode, 0);
     }
 }
 
@@ -330,6 +419,9 @@ TEST_F(TextFileTest, SaveNames) {
          "/home/u/My Documents/a_b.$$$"},
         {"/home/u/.profile", "/home/u/.profile", "/home/u/.profile.bak", "/home/u/.profile.$$$"},
         {"a.b.c", "a.b.c", "a.bak", "a.$$$"},
+        // A file with a helper's name is not its own backup or temporary.
+        {"old.bak", "old.bak", "old.bak.bak", "old.bak.$$$"},
+        {"left.$$$", "left.$$$", "left.$$$.bak", "left.$$$.$$$"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -367,20 +459,24 @@ TEST_F(TextFileTest, SaveKeepsTheOldFileAsBackupAndTheCursor) {
 }
 
 TEST_F(TextFileTest, FailedSavesLeaveTheDiskAsItWas) {
-    struct Case { const char* name; DosFaults faults; bool before_the_backup; };
-    DosFaults create, full, rename;
+    struct Case { const char* name; DosFaults faults; bool older_backup; };
+    DosFaults create, full, rename, renames;
     create.create_fail = 1;
     full.write_fail_after = 1500;
-    rename.rename_fail = 2;
+    rename.rename_fail = 1;
+    renames.rename_fail = 2;
     const Case cases[] = {
         {"temporary cannot be created", create, true},
         {"disk full", full, true},
-        {"renames fail", rename, false},
+        {"the older backup cannot be moved aside", rename, true},
+        {"renames fail", renames, true},
+        {"the old file cannot become the backup", rename, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        unlink(at("f.bak").c_str());
         spit(at("f.txt"), "old text\r\n");
-        spit(at("f.bak"), "old backup\r\n");
+        if (c.older_backup) spit(at("f.bak"), "old backup\r\n");
         Lines lines;
         for (int i = 0; i < 200; i++) lines.emplace_back(i % 5, "line " + std::to_string(i));
         fill(&text, lines);
@@ -391,12 +487,34 @@ TEST_F(TextFileTest, FailedSavesLeaveTheDiskAsItWas) {
         EXPECT_EQ(PatientKeys::answered(), 1) << "one message, waiting for a key";
         dos_faults() = DosFaults{};
         EXPECT_EQ(slurp(at("f.txt")), "old text\r\n");
-        // Up to the moment the old file is moved aside the old backup stays.
-        if (c.before_the_backup) {
+        if (c.older_backup) {
             EXPECT_EQ(slurp(at("f.bak")), "old backup\r\n");
+        } else {
+            EXPECT_FALSE(exists(at("f.bak")));
         }
+        EXPECT_FALSE(exists(at("f.$bk")));
         EXPECT_EQ(text.line_no, 17);
         EXPECT_EQ(lines_of(&text), lines);
+    }
+}
+
+// Saving a file whose name is that of a backup or a temporary file keeps
+// it: the old one becomes its own backup, nothing is deleted on the way.
+TEST_F(TextFileTest, FilesWithTheHelpersNamesAreSavedSafely) {
+    for (const char* name : {"n.bak", "n.$$$", "n.$bk"}) {
+        SCOPED_TRACE(name);
+        spit(at(name), "old\r\n");
+        fill(&text, {{0, "new"}});
+        ASSERT_EQ(text_save(&text, at(name).c_str()), 1);
+        EXPECT_EQ(slurp(at(name)), "new\r\n");
+        EXPECT_EQ(slurp(at(std::string(name) + ".bak")), "old\r\n");
+        // A failure on the way keeps the file as it was.
+        fill(&text, {{0, "newer"}});
+        dos_faults().rename_fail = 1;
+        EXPECT_EQ(text_save(&text, at(name).c_str()), 0);
+        dos_faults() = DosFaults{};
+        EXPECT_EQ(slurp(at(name)), "new\r\n");
+        EXPECT_EQ(slurp(at(std::string(name) + ".bak")), "old\r\n");
     }
 }
 

@@ -70,33 +70,34 @@ protected:
         fe.keys.clear();
     }
 
-    void fresh_disk(bool with_old = true) {
+    void fresh_disk(bool with_old = true, bool with_backup = true) {
         unlink(target.c_str());
         unlink(backup.c_str());
         unlink(temporary.c_str());
         if (with_old) {
             put(target, old_file);
-            put(backup, old_backup);
+            if (with_backup) put(backup, old_backup);
         }
     }
 
-    // A failed save: 0, the message, the old file and backup untouched, the
-    // text as it was in memory.  (When the old file cannot be moved aside,
-    // the older backup has already made room for it: only the file itself
-    // is kept then.)
+    // A failed save: 0, the message, the old file and backup untouched (or
+    // still absent), the text as it was in memory.
     void expect_failed(int result, const char* message, const std::string& note, bool had_old = true,
-                       bool backup_kept = true) {
+                       bool had_backup = true) {
         TextBuffer* t = window_slots[0].text;
         EXPECT_EQ(result, 0) << note;
         EXPECT_TRUE(fe.row0_showed(message)) << note << ": no \"" << message << "\"";
         if (had_old) {
             EXPECT_EQ(slurp(target), old_file) << note;
-            if (backup_kept) {
+            if (had_backup) {
                 EXPECT_EQ(slurp(backup), old_backup) << note;
+            } else {
+                EXPECT_FALSE(exists(backup)) << note;
             }
         } else {
             EXPECT_FALSE(exists(target)) << note;
         }
+        EXPECT_FALSE(exists(dir + "/DOC.$bk")) << note << ": the older backup left aside";
         EXPECT_EQ(robust_text_problem(t), "") << note;
         EXPECT_EQ(robust_text_content(t), content_) << note;
         EXPECT_EQ(t->line_no, 17) << note;
@@ -149,7 +150,7 @@ TEST_F(RobustSave, AWriteFailingAfterEveryByteCountLosesNothing) {
 
 // The disk is full from the start: the first write takes nothing.
 TEST_F(RobustSave, AFullDiskAndARefusedCreateLeaveTheOldFile) {
-    struct Case { const char* what; DosFaults faults; const char* message; bool backup_kept; };
+    struct Case { const char* what; DosFaults faults; const char* message; bool older_backup; };
     DosFaults full;
     full.write_fail_after = 0;
     DosFaults create;
@@ -159,18 +160,21 @@ TEST_F(RobustSave, AFullDiskAndARefusedCreateLeaveTheOldFile) {
     const Case cases[] = {
         {"disk full", full, "No disk space", true},
         {"temporary file cannot be created", create, "Cannot create such file", true},
+        {"the older backup cannot be moved aside", rename_first, "Cannot create such file", true},
         {"the old file cannot be moved to the backup", rename_first, "Cannot create such file", false},
     };
     for (const Case& c : cases) {
-        fresh_disk();
+        fresh_disk(true, c.older_backup);
         dos_faults() = c.faults;
         int result = save();
         dos_faults() = DosFaults{};
-        expect_failed(result, c.message, c.what, true, c.backup_kept);
+        expect_failed(result, c.message, c.what, true, c.older_backup);
         // Saving again afterwards works and leaves no temporary file.
         ASSERT_EQ(save(), 1) << c.what;
         EXPECT_EQ(slurp(target), new_file) << c.what;
+        EXPECT_EQ(slurp(backup), old_file) << c.what;
         EXPECT_FALSE(exists(temporary)) << c.what;
+        EXPECT_FALSE(exists(dir + "/DOC.$bk")) << c.what;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 #include "shell/data_files.h"
 #include "text/search.h"
@@ -94,11 +95,11 @@ struct StderrCapture {
     }
 };
 
-// Internal-error reports that the soak still provokes: each is an open fault
-// of the editor (see docs/robustness.md), caught by its error frame; any
-// other report fails the soak.
+// Internal-error reports that the soak still provokes: each would be an open
+// fault (see docs/robustness.md), caught by its error frame; none is known at
+// present, and any report not listed fails the soak.
 struct KnownReport { const char* module; const char* line; };
-const KnownReport kKnownReports[] = {{"ME_EDIT,", " 523 "}};
+const std::vector<KnownReport> kKnownReports = {};
 
 class RobustSoak : public RobustSession {
 protected:

@@ -366,6 +366,16 @@ void auto_wrap() {
     if (e.line_length == 0 || !(w.flags & TEXT_DOC_MODE) || e.line_state == 0 ||
         w.block_mode != 0 || !insert_mode)
         return;
+    // Only blanks before the cursor (typed past the margin on an empty
+    // line, or in front of the line's first word): no word to wrap, the
+    // blanks stay as typed.
+    {
+        int16_t before_cursor = (int16_t)(w.column - e.indent_column);
+        if (before_cursor > e.line_length) before_cursor = e.line_length;
+        bool word = false;
+        for (int16_t i = 0; i < before_cursor && !word; ++i) word = work_line.chars[i] != ' ';
+        if (!word) return;
+    }
     int16_t saved_spelling = spelling_on_typing;
     spelling_on_typing = 0;
     line_commit();

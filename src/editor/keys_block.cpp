@@ -45,9 +45,12 @@ static void key_replace_here() {
     TextBuffer& w = e.work;
     if (w.block_mode != 0) return;
     line_commit();
-    if (seam_text_replace_here(&w)) {
+    // The replacement works in the work line whether it replaces or not:
+    // the line is fetched again either way.
+    int replaced = seam_text_replace_here(&w);
+    line_fetch();
+    if (replaced) {
         mark_modified();
-        line_fetch();
         edit_redraw_row();
     }
 }

@@ -19,20 +19,30 @@ int16_t edit_in_prompt_window(const char* question, TextBuffer* text, KeyCode fi
     text->column = (int16_t)(text_has_line(text) ? line_indent(text) + line_visible_length(text) : 0);
     if (text->column > LINE_MAX_CHARS) text->column = LINE_MAX_CHARS;
     int16_t result = 0;
-    for (bool again = false;; again = true) {
-        // From the second pass on, editing goes on with what was typed.
-        KeyCode k = again ? edit_loop_resume(text, 1) : edit_loop(text, first_key, 1);
-        if (k == KEY_ENTER) {
-            result = 1;
-            break;
+    try {
+        for (bool again = false;; again = true) {
+            // From the second pass on, editing goes on with what was typed.
+            KeyCode k = again ? edit_loop_resume(text, 1) : edit_loop(text, first_key, 1);
+            if (k == KEY_ENTER) {
+                result = 1;
+                break;
+            }
+            // ESC cancels; so does an error caught by the edit loop (0), which
+            // would otherwise come back at once.
+            if (k == KEY_ESC || k == KEY_NONE) break;
+            if (k == KEY_F1) {
+                seam_help_view();
+                show_message_line(question);
+            }
         }
-        // ESC cancels; so does an error caught by the edit loop (0), which
-        // would otherwise come back at once.
-        if (k == KEY_ESC || k == KEY_NONE) break;
-        if (k == KEY_F1) {
-            seam_help_view();
-            show_message_line(question);
-        }
+    } catch (...) {
+        // An error that passes the prompt on its way to an outer frame (one
+        // raised again while the edit loop's message waits for its key, or
+        // in the help viewer) closes the prompt window all the same: the
+        // drawing context it pushed and the caller's window come back.
+        prompt_window_close();
+        text_move_top(text);
+        throw;
     }
     prompt_window_close();
     text_move_top(text);
@@ -44,7 +54,13 @@ int prompt_line(const char* ru, const char* en, char* buffer) {
     static TextBuffer scratch;
     text_init(&scratch);
     line_insert_stored(&scratch, 0, buffer);
-    int accepted = edit_in_prompt_window(pick_message(ru, en), &scratch, 0, 1, 0, 1, 80);
+    int accepted = 0;
+    try {
+        accepted = edit_in_prompt_window(pick_message(ru, en), &scratch, 0, 1, 0, 1, 80);
+    } catch (...) {
+        text_clear(&scratch);   // the buffer keeps its old answer
+        throw;
+    }
     if (accepted) {
         text_move_top(&scratch);
         if (text_has_line(&scratch)) {

@@ -168,7 +168,9 @@ void block_to_pocket(TextBuffer* src, TextBuffer* dest, int move, int as_lines) 
         int e = block_width(src);
         int h = d + e;
         dest->block_mode = 2;
-        dest->block_column = (uint8_t)std::clamp(h - 1, 0, 255);
+        // Whatever the paste pushes past column 250 is cut off: the
+        // rectangle ends there too, where the cursor can still reach it.
+        dest->block_column = (uint8_t)std::clamp(h - 1, 0, (int)LINE_MAX_CHARS);
         WideLine w;
         for (int32_t i = 0; i < n && text_has_line(src); ++i) {
             wide_blank(w);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/cp866.h"
 #include "platform/pc.h"
@@ -57,6 +58,7 @@ struct LineReader {
     int back[4];                  // bytes given back, read again first (a stack)
     int back_count = 0;
     std::string carry;            // the start of the next line (a cut line goes on)
+    std::vector<size_t> carry_lone;   // where the carry holds a lone 0xFF (see reader_line)
 };
 static LineReader reader;
 
@@ -102,10 +104,16 @@ static bool ruler_stop(int column) {
 }
 
 // Reads the next line into `out` (NUL-terminated).  Returns false at the end
-// of the file when nothing was left to read.
-static bool reader_line(std::string& out) {
+// of the file when nothing was left to read.  A 0xFF character that stood
+// alone in the file (not doubled, no escape code after it) is put in `out`
+// doubled, and its place is listed in `lone`: the bytes stored after it may
+// come from further on (NUL and LF skipped, a carried line) and must not
+// pair with it.  line_tidy makes the stored form from the two.
+static bool reader_line(std::string& out, std::vector<size_t>& lone) {
     out = reader.carry;
+    lone = reader.carry_lone;
     reader.carry.clear();
+    reader.carry_lone.clear();
     bool any = !out.empty();
     int columns = 0;
     uint8_t font = 0, underline = 0;         // state while reading
@@ -151,6 +159,7 @@ static bool reader_line(std::string& out) {
         // One unit: an escape pair (no column), a character, a tab.
         char unit[3];
         int unit_len = 1, width = 1;
+        bool lone_ff = false;
         unit[0] = (char)c;
         if (c == 0xFF) {
             int d = reader_byte();
@@ -159,6 +168,10 @@ static bool reader_line(std::string& out) {
                 unit_len = 2;
                 if (d != 0xFF) width = 0;
             } else {
+                // A lone 0xFF: the character itself, doubled for now.
+                unit[1] = (char)0xFF;
+                unit_len = 2;
+                lone_ff = true;
                 reader_give_back(d);
             }
         } else if (c == '\t') {
@@ -180,9 +193,18 @@ static bool reader_line(std::string& out) {
             std::string next;
             if (tail_font) { next += (char)0xFF; next += (char)('0' + tail_font); }
             if (tail_underline) { next += (char)0xFF; next += '_'; }
+            size_t shift = next.size();
             next += out.substr(tail);
             out.resize(tail);
             reader.carry = next;
+            std::vector<size_t> kept;
+            for (size_t at : lone) {
+                if (at < tail) kept.push_back(at);
+                else reader.carry_lone.push_back(at - tail + shift);
+            }
+            lone.swap(kept);
+            // A lone 0xFF goes back as the one byte it was.
+            if (lone_ff) unit_len = 1;
             for (int i = unit_len - 1; i >= 0; i--) reader_give_back((unsigned char)unit[i]);
             return true;
         }
@@ -197,6 +219,7 @@ static bool reader_line(std::string& out) {
         if (c == '\t') {
             out.append((size_t)width, ' ');
         } else {
+            if (lone_ff) lone.push_back(out.size());
             out.append(unit, (size_t)unit_len);
         }
         columns += width;
@@ -205,6 +228,50 @@ static bool reader_line(std::string& out) {
         tail_font = font;
         tail_underline = underline;
     }
+}
+
+// A raw line of the reader made into the stored form: the bytes after its
+// last character that is not a blank go (trailing blanks, and escapes that
+// change nothing shown), and a 0xFF character that stood alone in the file
+// stays doubled only where the byte stored after it would pair with it.
+// Everything else is kept byte for byte.
+static void line_tidy(std::string& line, const std::vector<size_t>& lone) {
+    struct Unit { size_t at, len; bool lone_ff; };
+    std::vector<Unit> units;
+    size_t keep = 0;                         // units up to the last non-blank character
+    size_t next_lone = 0;
+    for (size_t i = 0; i < line.size();) {
+        unsigned char c = (unsigned char)line[i];
+        size_t len = 1;
+        bool character = true;
+        if (c == 0xFF && i + 1 < line.size()) {
+            unsigned char d = (unsigned char)line[i + 1];
+            if (d == 0xFF) {
+                len = 2;
+            } else if (d == '.' || d == '_' || (d >= '0' && d <= '9')) {
+                len = 2;
+                character = false;
+            }
+        }
+        while (next_lone < lone.size() && lone[next_lone] < i) next_lone++;
+        bool is_lone = len == 2 && character && next_lone < lone.size() && lone[next_lone] == i;
+        units.push_back(Unit{i, len, is_lone});
+        if (character && c != ' ') keep = units.size();
+        i += len;
+    }
+    std::string out;
+    out.reserve(line.size());
+    for (size_t u = 0; u < keep; u++) {
+        const Unit& un = units[u];
+        if (!un.lone_ff) {
+            out.append(line, un.at, un.len);
+            continue;
+        }
+        out += (char)0xFF;
+        unsigned char next = u + 1 < keep ? (unsigned char)line[units[u + 1].at] : 0;
+        if (next == 0xFF || next == '.' || next == '_' || (next >= '0' && next <= '9')) out += (char)0xFF;
+    }
+    line.swap(out);
 }
 
 int text_load(TextBuffer* text, const char* path) {
@@ -223,9 +290,13 @@ int text_load(TextBuffer* text, const char* path) {
     try {
         ErrorFrame frame;
         text_clear(text);
+        // A block marked in the old lines has nothing left to stand on.
+        text->block_mode = 0;
         reader_reset();
         std::string line;
-        while (reader_line(line)) {
+        std::vector<size_t> lone;
+        while (reader_line(line, lone)) {
+            line_tidy(line, lone);
             line_insert_stored(text, 0, line.c_str());
             text_next(text);
         }
@@ -308,6 +379,9 @@ static void writer_line(std::string& line, const DosDateTime& now) {
 // for ".$$$" and ".bak" in a host path).
 enum { SAVE_NAME_MAX = 4090 };
 
+// Where the older backup waits while the old file becomes the backup.
+static const char SAVE_ASIDE_EXT[] = ".$bk";
+
 // The extension dot of the last path component: the first '.' followed by
 // neither '.' nor '/', not the first character of the component (a hidden
 // file's leading dot).  npos when none.
@@ -327,10 +401,15 @@ static size_t extension_dot(const std::string& p) {
 static bool names_from(const std::string& target, SaveNames& names) {
     size_t dot = extension_dot(target);
     std::string base = dot == std::string::npos ? target : target.substr(0, dot);
+    // A file that itself has one of the helper names (NOTES.bak, NOTES.$$$)
+    // would be its own backup or temporary and be lost on saving: its
+    // helpers are named after the whole name instead.
+    if (target == base + ".bak" || target == base + ".$$$" || target == base + SAVE_ASIDE_EXT) base = target;
     if (base.size() > SAVE_NAME_MAX) return false;
     names.target = target;
     names.backup = base + ".bak";
     names.temporary = base + ".$$$";
+    names.aside = base + SAVE_ASIDE_EXT;
     return true;
 }
 
@@ -417,20 +496,35 @@ int text_save(TextBuffer* text, const char* path) {
     int mode = file_mode(names.target);
     if (mode >= 0) chmod(names.temporary.c_str(), (mode_t)mode);
     dos_sync_directory_of(names.temporary.c_str());
+    // A rename never replaces a file.  The older backup is only moved aside
+    // until the old file has become the backup, and deleted once the new
+    // file has its name; a failure on the way puts everything back, so the
+    // old file and its backup stay whole under their names.
     bool replaced_ok = true;
+    bool old_moved = false, backup_aside = false;
     if (dos_file_exists(names.target.c_str())) {
-        // A rename never replaces a file: the old backup goes first.  From
-        // here on a failure leaves the old file whole, under its own name or
-        // as the backup.
-        dos_delete(names.backup.c_str());
-        if (dos_rename(names.target.c_str(), names.backup.c_str()) != 0) replaced_ok = false;
+        if (dos_file_exists(names.backup.c_str())) {
+            dos_delete(names.aside.c_str());   // left by a save that was cut off
+            if (dos_rename(names.backup.c_str(), names.aside.c_str()) != 0) replaced_ok = false;
+            else backup_aside = true;
+        }
+        if (replaced_ok) {
+            if (dos_rename(names.target.c_str(), names.backup.c_str()) != 0) replaced_ok = false;
+            else old_moved = true;
+        }
     }
     if (replaced_ok && dos_rename(names.temporary.c_str(), names.target.c_str()) != 0) {
-        // Put the old file back where it was; the new text stays in the
-        // temporary file.
-        if (dos_file_exists(names.backup.c_str()) && !dos_file_exists(names.target.c_str()))
-            dos_rename(names.backup.c_str(), names.target.c_str());
+        // The new text stays in the temporary file.
         replaced_ok = false;
+        if (old_moved && !dos_file_exists(names.target.c_str()))
+            dos_rename(names.backup.c_str(), names.target.c_str());
+    }
+    if (backup_aside) {
+        if (replaced_ok) {
+            dos_delete(names.aside.c_str());
+        } else if (!dos_file_exists(names.backup.c_str())) {
+            dos_rename(names.aside.c_str(), names.backup.c_str());
+        }
     }
     dos_sync_directory_of(names.target.c_str());
     if (!replaced_ok) {

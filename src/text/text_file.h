@@ -16,12 +16,13 @@ int text_load(TextBuffer* text, const char* path);
 // Writes `text` to `path` through path.$$$ and path.bak (the name's blanks
 // before the extension become '_').  Returns 1 on success, 0 after a
 // failure (the message has been shown; the file on disk and its backup are
-// as before).  The cursor stays where it was.
+// as before, the new text may be left in the temporary file).  The cursor stays where it was.
 int text_save(TextBuffer* text, const char* path);
 
-// The names text_save uses for `path`: the target, the backup and the
-// temporary file.  False when the name is too long.
-struct SaveNames { std::string target, backup, temporary; };
+// The names text_save uses for `path`: the target, the backup, the
+// temporary file and the place where the older backup waits while the old
+// file becomes the backup.  False when the name is too long.
+struct SaveNames { std::string target, backup, temporary, aside; };
 bool text_save_names(const char* path, SaveNames& names);
 
 // The longest raw line the reader takes as one line (longer lines are cut
