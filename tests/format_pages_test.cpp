@@ -207,6 +207,14 @@ TEST_F(Pages, MarksRemoveTakesSoftAndHardBreaksAndHeaders) {
     EXPECT_EQ(text_lines(&t), (Lines{"a", "b", "c"}));
     EXPECT_EQ(t.line_no, 1);
     EXPECT_EQ(t.row, 3);
+
+    // A block marked over the delimiters would point past its lines.
+    text_fill(&t, {"a", "\f", "- 2 -", "b"});
+    text_goto(&t, 3);
+    t.block_mode = 1;
+    t.block_offset = 3;   // anchored on "a"
+    page_marks_remove(&t, "");
+    EXPECT_EQ(t.block_mode, 0);
 }
 
 TEST_F(Pages, PageAndChapterSteps) {

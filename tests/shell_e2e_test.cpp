@@ -140,7 +140,7 @@ TEST(ShellE2e, LoadEditNothingWriteBack) {
         {"well-formed text stays byte for byte",
          "one\r\n   two \xFF" "1it\xFF" "0 \xFF_u\xFF.x\r\n\r\n\x0C\r\n",
          "one\r\n   two \xFF" "1it\xFF" "0 \xFF_u\xFF.x\r\n\r\n\x0C\r\n", false},
-        {"LF-only file is one line", "ab\ncd\n", "abcd\r\n", false},
+        {"LF-only file keeps its lines", "ab\ncd\n", "ab\r\ncd\r\n", false},
         {"600 characters without a line end", long_line,
          long_line.substr(0, 250) + "\r\n" + long_line.substr(0, 250) + "\r\n" + long_line.substr(0, 100) + "\r\n",
          false},

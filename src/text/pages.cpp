@@ -157,6 +157,9 @@ void text_paginate(TextBuffer* t, const char* header) {
 int32_t page_marks_remove(TextBuffer* t, const char* header) {
     int16_t row = t->row;
     int32_t moved = 0;
+    // The delimiters go from under a marked block as they do when the text
+    // is paginated again: the block would point past its lines.
+    t->block_mode = 0;
     while (t->cur_line) {
         if (!page_mark_skip(t, 1, header)) {
             text_next(t);

@@ -44,8 +44,10 @@ static void show_busy(const char* busy_ru, const char* busy_en, const char* ru, 
 }
 
 // ------------------------------------------------------------ reading
-// The reader hands out one raw line at a time.  A line ends at CR; LF and
-// NUL are skipped wherever they stand; a 0x1A that is the last byte of the
+// The reader hands out one raw line at a time.  A line ends at CR, or at
+// an LF that does not follow a CR (the line end of the host's own text
+// files; the LF of a CR LF is skipped); NUL is skipped wherever it stands;
+// a 0x1A that is the last byte of the
 // final short read is taken as a CR.  Tabs are expanded by the tab ruler
 // while reading.  A line longer than 250 columns goes on in the next line:
 // the cut falls between characters (never inside an escape pair), the
@@ -59,6 +61,7 @@ struct LineReader {
     int back_count = 0;
     std::string carry;            // the start of the next line (a cut line goes on)
     std::vector<size_t> carry_lone;   // where the carry holds a lone 0xFF (see reader_line)
+    bool after_cr = false;        // the last byte taken (NULs aside) was a CR
 };
 static LineReader reader;
 
@@ -141,6 +144,7 @@ static bool reader_line(std::string& out, std::vector<size_t>& lone) {
             size_t k = 0;
             while (k < limit && plain_byte(p[k])) k++;
             if (k) {
+                reader.after_cr = false;
                 out.append((const char*)p, k);
                 file_pos += (long)k;
                 columns += (int)k;
@@ -153,7 +157,15 @@ static bool reader_line(std::string& out, std::vector<size_t>& lone) {
         }
         int c = reader_byte();
         if (c < 0) return any;
-        if (c == 0 || c == '\n') continue;
+        if (c == 0) continue;
+        if (c == '\n') {
+            if (reader.after_cr) {   // the LF of a CR LF
+                reader.after_cr = false;
+                continue;
+            }
+            return true;             // an LF alone ends the line
+        }
+        reader.after_cr = c == '\r';
         any = true;
         if (c == '\r') return true;
         // One unit: an escape pair (no column), a character, a tab.
