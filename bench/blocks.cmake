@@ -1,3 +1,4 @@
 # Benchmarks of this area.
 list(APPEND SKR_BENCH_SOURCES
+  bench/blocks_bench.cpp
 )

@@ -250,6 +250,53 @@ class Bench:
         self.row("replace a frequent word everywhere (SHIFT-F2) and save", t.get("skriban", why or err), "`sed s///g`",
                  t.get("sed", err), note)
 
+    def row_cut_paste(self):
+        log("cut and paste")
+        moved = 10000
+        # F3 marks the first line; PGDN moves the cursor by the window's
+        # rows less one (20 lines), DOWN by one, so that the block ends on
+        # line 10,000; CTRL-F3 cuts it into the Pocket, SHIFT-DOWN goes past
+        # the last line, CTRL-F4 pastes the Pocket there.
+        steps = moved - 1
+        marking = "{F3}" + "{PGDN}" * (steps // 20) + "{DOWN}" * (steps % 20)
+        moving = marking + "{CTRL-F3}{SHIFT-DOWN}{CTRL-F4}" + SAVE_KEYS
+        with open(self.path("BIG.TXT"), "rb") as f:
+            lines = f.read().split(b"\r\n")[:-1]
+        wanted = lines[moved:] + lines[:moved]
+        variants = [("", "graphics mode"), ("{SHIFT-F9}", "text mode")]
+        cmds, checks = [], {}
+        for i, (prefix, mode) in enumerate(variants):
+            keys = self.write_keys(f"MOVE{i}.KEYS", prefix + moving)
+            self.restore()
+            rc, _, se = run(self.skr_cmd(keys, "W.TXT"), cwd=self.work)
+            with open(self.path("W.TXT"), "rb") as f:
+                got = f.read().split(b"\r\n")[:-1]
+            ok = rc == 0 and got == wanted
+            checks[mode] = "" if ok else \
+                f"the lines were not moved as sed moves them (status {rc}, {len(got)} lines) {se.strip()[:80]}"
+            if ok:
+                cmds.append((mode, self.skr_cmd(keys, "W.TXT")))
+        sed = f"sed -e '1,{moved}{{H;d}}' -e '${{p;x;s/^\\n//}}' BIG.UTF8.TXT >SEDMOVE.OUT"
+        cmds.append(("sed", ["sh", "-c", sed]))
+        if have("vim"):
+            cmds.append(("vim", ["vim", "-u", "NONE", "-N", "-es", "-i", "NONE", "-n", "-c", f"1,{moved}d|$put",
+                                 "-c", "w! VIMMOVE.OUT", "-c", "q!", "BIG.UTF8.TXT"]))
+        t, err = self.hyperfine(cmds, prepare=f"cp {shlex.quote(self.path('BIG.TXT'))} {shlex.quote(self.path('W.TXT'))}")
+        utf8 = read_utf8(self.path("BIG.UTF8.TXT")).split("\n")[:-1]
+        peer_wanted = utf8[moved:] + utf8[:moved]
+        peer_ok = {"sed": read_utf8(self.path("SEDMOVE.OUT")).split("\n")[:-1] == peer_wanted,
+                   "vim": have("vim") and read_utf8(self.path("VIMMOVE.OUT")).split("\n")[:-1] == peer_wanted}
+        for prefix, mode in variants:
+            why = checks[mode]
+            s = t.get(mode, why or err)
+            op = f"cut the first 10,000 lines, paste them after the last and save, {mode}"
+            note = "marked with F3, PGDN and DOWN: the window is redrawn at every PGDN" if not why else ""
+            self.row(op, s, "`sed` (hold space)",
+                     t.get("sed", err) if peer_ok["sed"] else "sed did not move the lines", note)
+            self.row(op, s, "`vim -es`, `:1,10000d|$put`",
+                     (t.get("vim", err) if peer_ok["vim"] else "vim did not move the lines")
+                     if have("vim") else "vim not installed")
+
     def row_typing(self):
         log("typing")
         with open(self.path("TYPE.KEYS"), encoding="utf-8") as f:
@@ -501,7 +548,7 @@ def main():
     started = time.time()
     inputs_ok = os.path.exists(b.path("BIG.TXT"))
     steps = [b.row_open_quit, b.row_load_save, b.row_reformat, b.row_paginate, b.row_replace,
-             b.row_typing, b.row_memory, b.micro_rows, b.all_micro]
+             b.row_cut_paste, b.row_typing, b.row_memory, b.micro_rows, b.all_micro]
     if not os.path.exists(a.skriban):
         b.notes.append(f"the program was not built ({a.build_note or a.skriban}): its rows are empty")
     for step in steps:

@@ -8,4 +8,5 @@ list(APPEND SKR_TEST_SOURCES
   tests/platform_video_test.cpp
   tests/platform_dump_test.cpp
   tests/platform_options_test.cpp
+  tests/platform_sandbox_test.cpp
 )

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -92,6 +95,113 @@ TEST(PlatformDos, FilesReadWriteSeekAndRefuseDirectories) {
     EXPECT_TRUE(dos_file_exists(p.c_str()));
     EXPECT_FALSE(dos_file_exists(d.path.c_str()));
     EXPECT_TRUE(dos_is_directory(d.path.c_str()));
+}
+
+// A file handle reads ahead and writes behind in large blocks; every call
+// must still answer as if each byte went straight to the file.  Random
+// reads, writes and seeks of sizes around the block size on one
+// read-write handle, against a plain model of the file and its position.
+TEST(PlatformDos, BufferedHandlesAnswerAsTheFileItselfWould) {
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        E2eDir d;
+        std::mt19937 rng(seed);
+        std::string model(150000, '\0');
+        for (char& c : model) c = char('a' + rng() % 26);
+        d.write("F.BIN", model);
+        int h = dos_open(d.at("F.BIN").c_str(), DOS_READWRITE);
+        ASSERT_GE(h, 0);
+        long pos = 0;
+        auto size_pick = [&]() -> long {
+            uint32_t k = rng() % 10;
+            return k < 6 ? long(rng() % 3000) : k < 9 ? 60000 + long(rng() % 10000) : 140000 + long(rng() % 20000);
+        };
+        std::vector<char> buf(200000);
+        for (int step = 0; step < 400; ++step) {
+            uint32_t op = rng() % 10;
+            if (op < 4) {
+                long n = size_pick();
+                long want = std::max(0L, std::min(n, long(model.size()) - pos));
+                ASSERT_EQ(dos_read(h, buf.data(), n), want) << "read, step " << step;
+                ASSERT_EQ(std::string(buf.data(), size_t(want)), model.substr(size_t(std::min(pos, long(model.size()))), size_t(want)))
+                    << "step " << step;
+                pos += want;
+            } else if (op < 7) {
+                long n = size_pick();
+                for (long i = 0; i < n; ++i) buf[size_t(i)] = char('A' + rng() % 26);
+                ASSERT_EQ(dos_write(h, buf.data(), n), n) << "write, step " << step;
+                if (pos > long(model.size())) model.resize(size_t(pos), '\0');
+                if (pos + n > long(model.size())) model.resize(size_t(pos + n), '\0');
+                model.replace(size_t(pos), size_t(n), buf.data(), size_t(n));
+                pos += n;
+            } else if (op < 9) {
+                int whence = int(rng() % 3);
+                long base = whence == 0 ? 0 : whence == 1 ? pos : long(model.size());
+                long off = long(rng() % 200000) - (whence == 0 ? 20000 : 100000);
+                long target = base + off;
+                ASSERT_EQ(dos_seek(h, off, whence), target < 0 ? -1 : target) << "seek, step " << step;
+                if (target >= 0) pos = target;
+            } else {
+                ASSERT_EQ(dos_file_length(h), long(model.size())) << "length, step " << step;
+            }
+        }
+        ASSERT_EQ(dos_close(h), 0);
+        EXPECT_TRUE(d.read("F.BIN") == model);
+    }
+}
+
+TEST(PlatformDos, WrittenBytesReachTheFileByFlushCloseAndExit) {
+    E2eDir d;
+    std::string p = d.at("W.TXT");
+    int h = dos_create(p.c_str());
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(dos_write(h, "line one\r\n", 10), 10);
+    EXPECT_EQ(dos_file_length(h), 10);
+    EXPECT_EQ(dos_flush(h), 0);                    // what a save syncs is on the disk
+    EXPECT_EQ(d.read("W.TXT"), "line one\r\n");
+    EXPECT_EQ(dos_write(h, "two", 3), 3);
+    EXPECT_EQ(dos_close(h), 0);
+    EXPECT_EQ(d.read("W.TXT"), "line one\r\ntwo");
+    // A handle left open when the program ends loses nothing.
+    EXPECT_EXIT(
+        {
+            int k = dos_create(d.at("X.TXT").c_str());
+            dos_write(k, "kept", 4);
+            dos_exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(d.read("X.TXT"), "kept");
+    // A handle opened for reading takes no writes.
+    h = dos_open(p.c_str(), DOS_READ);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(dos_write(h, "x", 1), -1);
+    EXPECT_EQ(dos_close(h), 0);
+    EXPECT_EQ(d.read("W.TXT"), "line one\r\ntwo");
+}
+
+// When the host refuses bytes written behind, the next write, the flush and
+// the close of that handle fail: a save cannot pass for done.
+TEST(PlatformDos, AWriteBehindTheHostRefusesFailsTheHandle) {
+    E2eDir d;
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 100000;
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int h = dos_create(d.at("BIG.TXT").c_str());
+    std::string kb(1024, 'x');
+    int refused_at = -1;
+    for (int i = 0; i < 300 && refused_at < 0; ++i)
+        if (dos_write(h, kb.data(), long(kb.size())) != long(kb.size())) refused_at = i;
+    int flushed = dos_flush(h), closed = dos_close(h);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_GE(refused_at, 97);                     // not before the host refused
+    EXPECT_LT(refused_at, 300);
+    EXPECT_EQ(flushed, -1);
+    EXPECT_EQ(closed, -1);
+    EXPECT_LE(d.read("BIG.TXT").size(), 100000u);
 }
 
 TEST(PlatformDos, RenameNeverReplacesAndDeleteRemoves) {

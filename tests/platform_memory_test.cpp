@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/pc.h"
@@ -79,5 +80,16 @@ TEST(PlatformMemory, SizesOfTheMemoryOption) {
         if (c.ok) {
             EXPECT_EQ(v, c.bytes) << c.text;
         }
+    }
+}
+
+// Memory blocks come zeroed, also where an earlier block lay.
+TEST_F(PlatformMemoryLimit, FreshBlocksAreZero) {
+    for (int round = 0; round < 3; ++round) {
+        auto* a = static_cast<uint8_t*>(dos_mem_alloc(4096));
+        ASSERT_NE(a, nullptr);
+        for (uint32_t i = 0; i < 65536; ++i) ASSERT_EQ(a[i], 0) << "round " << round << ", byte " << i;
+        std::memset(a, 0xA5, 65536);
+        dos_mem_free(a);
     }
 }

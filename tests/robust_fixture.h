@@ -5,6 +5,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <deque>
 #include <functional>
 #include <stdexcept>
@@ -104,8 +107,17 @@ struct RobustFrontEnd : FrontEnd {
 class RobustSession : public ::testing::Test {
 public:
     RobustFrontEnd fe;
+    std::string saved_cwd;
 
     void SetUp() override {
+        // Random keys load, save, walk directories and start programs: the
+        // session runs in a scratch directory, and nothing outside the
+        // scratch area can be written, nor a program started.
+        saved_cwd = dos_get_cwd();
+        std::string work = robust_scratch_path("session");
+        ::mkdir(work.c_str(), 0700);
+        ASSERT_EQ(dos_chdir(work.c_str()), 0);
+        dos_set_root(work.substr(0, work.size() - std::string("/session").size()).c_str());
         video_reset();
         pc_set_machine_adapter(ADAPTER_EGA);
         adapter_choice = -1;
@@ -130,6 +142,8 @@ public:
         setenv("SKRIBAN_CLOCK", "2026-03-14 09:26:53", 1);
     }
     void TearDown() override {
+        dos_set_root(nullptr);
+        if (!saved_cwd.empty() && ::chdir(saved_cwd.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << saved_cwd;
         dos_faults() = DosFaults{};
         for (int w = 0; w < WINDOW_COUNT; ++w) text_clear(window_slots[w].text);
         text_clear(&pocket);

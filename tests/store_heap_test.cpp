@@ -325,6 +325,99 @@ void run_model(uint32_t seed, int steps, uint64_t limit_bytes) {
     }
 }
 
+// Where a plain walk over the size words, from the rover of the current
+// arena and then once more from the first arena, would take a block of r
+// data bytes: the data of the first free block that, with the free blocks
+// right after it, holds r bytes.  Null when the walk reaches the end of the
+// chain a second time (the heap then grows).  The walk only reads.
+uint8_t* walk_would_take(uint32_t r) {
+    if (!first_arena) return nullptr;
+    uint16_t a = current_arena;
+    uint32_t off = word_at(heap_arena_base(a), 4);
+    for (int pass = 2; pass > 0;) {
+        uint8_t* base = heap_arena_base(a);
+        uint16_t w = word_at(base, off);
+        if (w == HEAP_END_MARK) {
+            if (uint16_t next = word_at(base, 0)) {
+                a = next;
+            } else if (--pass > 0) {
+                a = first_arena;
+            }
+            off = HEAP_FIRST_BLOCK;
+            continue;
+        }
+        if (!(w & 1)) {
+            off += 2 + w;
+            continue;
+        }
+        uint32_t total = w - 1u, next = off + 2 + total;
+        for (uint16_t nw; total < r && ((nw = word_at(base, next)) & 1) && nw != HEAP_END_MARK;
+             next += 2 + (nw - 1u))
+            total += 2 + (nw - 1u);
+        if (total >= r) return base + off + 2;
+        off = next;
+    }
+    return nullptr;
+}
+
+// The free-block index lets the search skip what cannot serve it; it must
+// still take the very block the walk would take, on a heap with many holes
+// and runs of free neighbours.
+TEST_F(Heap, TheSearchTakesWhatAWalkOverEverySizeWordTakes) {
+    std::mt19937 rng(11);
+    std::vector<uint8_t*> live;
+    int walked = 0, grown = 0;
+    for (int step = 0; step < 20000; ++step) {
+        uint32_t op = rng() % 100;
+        if (op < 45 && !live.empty()) {
+            // Free one block, sometimes also the next block in use after
+            // it, so that runs of free blocks appear.
+            size_t i = rng() % live.size();
+            std::swap(live[i], live.back());
+            uint8_t* p = live.back();
+            live.pop_back();
+            mem_free(p);
+            if (op < 15) {
+                uint8_t* best = nullptr;
+                for (uint8_t* q : live)
+                    if (q > p && (!best || q < best)) best = q;
+                if (best && best - p < 4096) {
+                    live.erase(std::find(live.begin(), live.end(), best));
+                    mem_free(best);
+                }
+            }
+            continue;
+        }
+        uint32_t k = rng() % 100;
+        uint32_t n = k < 80 ? 10 + rng() % 100 : k < 97 ? rng() % 600 : 1000 + rng() % 9000;
+        uint32_t r = ((n + 2 + 7) & ~7u) - 2;
+        uint8_t* expected = walk_would_take(r);
+        uint32_t arenas = heap_stats().arenas;
+        uint8_t* p = static_cast<uint8_t*>(mem_alloc_raw(n));
+        ASSERT_NE(p, nullptr) << "step " << step;
+        if (expected) {
+            ASSERT_EQ(p, expected) << "step " << step << ", " << n << " bytes";
+            ++walked;
+        } else {
+            // Nothing fitted: the block comes from the grown last arena or
+            // from a new one.
+            uint8_t* last = heap_arena_base(last_arena);
+            ASSERT_TRUE(p > last && p < last + arena_end_of(last_arena)) << "step " << step;
+            ASSERT_TRUE(heap_stats().arenas > arenas || last_arena == current_arena) << "step " << step;
+            ++grown;
+        }
+        ASSERT_EQ(word_at(heap_arena_base(current_arena), 4), (p - heap_arena_base(current_arena)) + mem_block_size(p))
+            << "the rover is not right after the block, step " << step;
+        live.push_back(p);
+        if (step % 256 == 0) {
+            ASSERT_EQ(heap_problem(), "") << "step " << step;
+        }
+    }
+    EXPECT_GT(walked, 1000);
+    EXPECT_GT(grown, 0);
+    for (uint8_t* p : live) mem_free(p);
+}
+
 TEST_F(Heap, RandomModelCheck) {
     for (uint32_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
-#include <set>
+#include <memory>
 #include <vector>
 
 #include "platform/pc.h"
@@ -24,10 +24,41 @@
 extern char** environ;
 
 // ------------------------------------------------------------------ files
+// A handle of a regular file reads ahead and writes behind in host-sized
+// blocks, so that a caller that reads or writes a kilobyte at a time costs
+// one system call per 64 KB.  Every call keeps its meaning: positions,
+// lengths and results are those of the bytes the caller has read or
+// written, and the blocks are settled before anything that looks at the
+// file from outside the handle (flush, close, a child program, the exit).
+// A write behind that the host refuses is reported by the next write, the
+// flush and the close of that handle.  Devices and pipes are not buffered.
 namespace {
 
+constexpr long HOST_BLOCK = 64 * 1024;
+
+struct Handle {
+    bool regular = false;     // read ahead and write behind
+    bool writable = false;
+    bool sequential = true;   // the next read continues the last one: read ahead
+    bool failed = false;      // a write behind was refused
+    enum State { IDLE, READING, WRITING } state = IDLE;
+    long host_pos = 0;        // the host's file position
+    long start = 0;           // file offset of block[0]
+    long len = 0;             // READING: bytes in the block; WRITING: bytes waiting
+    long pos = 0;             // READING: the next byte to hand out
+    std::unique_ptr<char[]> block;
+    // READING: host_pos = start + len; WRITING: host_pos = start.
+    long position() const {
+        return state == READING ? start + pos : state == WRITING ? start + len : host_pos;
+    }
+    char* buffer() {
+        if (!block) block = std::make_unique<char[]>(HOST_BLOCK);
+        return block.get();
+    }
+};
+
 DosFaults faults;
-std::set<int> open_handles;
+std::map<int, Handle> handles;
 
 bool fault_take(int& counter) {
     if (counter <= 0) return false;
@@ -35,63 +66,201 @@ bool fault_take(int& counter) {
     return true;
 }
 
-int handle_register(int fd) {
+// Writes n bytes at the host position; the count written.
+long host_write(int fd, const char* p, long n) {
+    long done = 0;
+    while (done < n) {
+        ssize_t w = ::write(fd, p + done, size_t(n - done));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (w == 0) break;
+        done += w;
+    }
+    return done;
+}
+
+// Writes the waiting bytes out; false (and the handle failed) when the
+// host takes fewer.
+bool write_out(int fd, Handle& f) {
+    if (f.state != Handle::WRITING) return !f.failed;
+    long done = host_write(fd, f.block.get(), f.len);
+    f.host_pos += done;
+    if (done < f.len) f.failed = true;
+    f.state = Handle::IDLE;
+    f.len = 0;
+    return !f.failed;
+}
+
+// Brings the host position to the caller's position; no block is held
+// afterwards.
+bool settle(int fd, Handle& f) {
+    if (f.state == Handle::WRITING) return write_out(fd, f);
+    if (f.state == Handle::READING) {
+        long at = f.start + f.pos;
+        if (at != f.host_pos) {
+            off_t r = ::lseek(fd, off_t(at), SEEK_SET);
+            if (r < 0) return false;
+            f.host_pos = long(r);
+        }
+        f.state = Handle::IDLE;
+    }
+    return true;
+}
+
+int handle_register(int fd, bool writable) {
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
         return -1;
     }
-    open_handles.insert(fd);
+    Handle& f = handles[fd];
+    f = Handle{};
+    f.regular = S_ISREG(st.st_mode);
+    f.writable = writable;
     return fd;
 }
 
-bool handle_valid(int h) { return open_handles.count(h) != 0; }
+Handle* handle_of(int h) {
+    auto it = handles.find(h);
+    return it == handles.end() ? nullptr : &it->second;
+}
+
+// Every write behind out to the host (before a child program runs and at
+// the exit).
+void handles_write_out() {
+    for (auto& [fd, f] : handles) write_out(fd, f);
+}
 
 }  // namespace
 
 DosFaults& dos_faults() { return faults; }
 
+namespace {
+
+std::string sandbox_root;   // empty: no sandbox
+
+// The real path of `path`, or of its directory when the file does not
+// exist yet; empty when neither can be resolved.
+std::string real_path_of(const char* path) {
+    char buf[PATH_MAX];
+    if (::realpath(path, buf)) return buf;
+    std::string p = path;
+    size_t slash = p.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+    if (!::realpath(dir.c_str(), buf)) return "";
+    std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return "";
+    return std::string(buf) + "/" + name;
+}
+
+// True when the sandbox (if any) lets the call touch `path`.
+bool sandbox_allows(const char* path) {
+    if (sandbox_root.empty()) return true;
+    std::string real = real_path_of(path);
+    if (real.empty()) return false;
+    return real == sandbox_root || real.compare(0, sandbox_root.size() + 1, sandbox_root + "/") == 0;
+}
+
+}  // namespace
+
+void dos_set_root(const char* directory) {
+    sandbox_root.clear();
+    if (!directory || !*directory) return;
+    char buf[PATH_MAX];
+    sandbox_root = ::realpath(directory, buf) ? buf : directory;
+}
+
 int dos_open(const char* path, int mode) {
     if (!path || !*path) return -1;
     if (fault_take(faults.open_fail)) return -1;
+    if (mode != DOS_READ && !sandbox_allows(path)) return -1;
     int flags = mode == DOS_WRITE ? O_WRONLY : mode == DOS_READWRITE ? O_RDWR : O_RDONLY;
-    return handle_register(::open(path, flags | O_CLOEXEC));
+    return handle_register(::open(path, flags | O_CLOEXEC), mode == DOS_WRITE || mode == DOS_READWRITE);
 }
 
 int dos_create(const char* path) {
-    if (!path || !*path) return -1;
+    if (!path || !*path || !sandbox_allows(path)) return -1;
     if (fault_take(faults.create_fail)) return -1;
-    return handle_register(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    return handle_register(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), true);
 }
 
 long dos_read(int h, void* buf, long n) {
-    if (!handle_valid(h) || n < 0) return -1;
+    Handle* f = handle_of(h);
+    if (!f || n < 0) return -1;
+    if (f->state == Handle::WRITING && !write_out(h, *f)) return -1;
+    char* out = static_cast<char*>(buf);
     long done = 0;
+    if (f->state == Handle::READING) {
+        long take = std::min(n, f->len - f->pos);
+        std::memcpy(out, f->block.get() + f->pos, size_t(take));
+        f->pos += take;
+        done = take;
+    }
     while (done < n) {
-        ssize_t r = ::read(h, static_cast<char*>(buf) + done, size_t(n - done));
+        long want = n - done;
+        ssize_t r;
+        if (!f->regular || !f->sequential || want >= HOST_BLOCK) {
+            // Straight into the caller's buffer: the block, if any, is used up.
+            f->state = Handle::IDLE;
+            r = ::read(h, out + done, size_t(want));
+            if (r > 0) {
+                f->host_pos += r;
+                done += r;
+            }
+        } else {
+            f->state = Handle::IDLE;
+            r = ::read(h, f->buffer(), size_t(HOST_BLOCK));
+            if (r > 0) {
+                f->start = f->host_pos;
+                f->host_pos += r;
+                f->len = r;
+                long take = std::min(want, long(r));
+                std::memcpy(out + done, f->block.get(), size_t(take));
+                f->pos = take;
+                f->state = Handle::READING;
+                done += take;
+            }
+        }
         if (r < 0) {
             if (errno == EINTR) continue;
             return done > 0 ? done : -1;
         }
         if (r == 0) break;
-        done += r;
     }
+    f->sequential = true;
     return done;
 }
 
 long dos_write(int h, const void* buf, long n) {
-    if (!handle_valid(h) || n < 0) return -1;
+    Handle* f = handle_of(h);
+    if (!f || n < 0) return -1;
     long allowed = n;
     if (faults.write_fail_after >= 0) allowed = std::min(n, faults.write_fail_after);
+    const char* in = static_cast<const char*>(buf);
     long done = 0;
-    while (done < allowed) {
-        ssize_t w = ::write(h, static_cast<const char*>(buf) + done, size_t(allowed - done));
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            break;
+    if (!f->regular) {
+        done = host_write(h, in, allowed);
+        f->host_pos += done;
+    } else if (f->writable && !f->failed && allowed > 0) {
+        if (f->state == Handle::READING && !settle(h, *f)) return -1;
+        if (f->state == Handle::WRITING && f->len + allowed > HOST_BLOCK && !write_out(h, *f)) return -1;
+        if (allowed >= HOST_BLOCK) {
+            done = host_write(h, in, allowed);
+            f->host_pos += done;
+        } else {
+            if (f->state != Handle::WRITING) {
+                f->buffer();
+                f->state = Handle::WRITING;
+                f->start = f->host_pos;
+                f->len = 0;
+            }
+            std::memcpy(f->block.get() + f->len, in, size_t(allowed));
+            f->len += allowed;
+            done = allowed;
         }
-        done += w;
     }
     if (faults.write_fail_after >= 0) faults.write_fail_after -= done;
     if (done < n && done == 0) return -1;
@@ -99,39 +268,67 @@ long dos_write(int h, const void* buf, long n) {
 }
 
 long dos_seek(int h, long offset, int whence) {
-    if (!handle_valid(h)) return -1;
-    int w = whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : SEEK_SET;
-    off_t r = ::lseek(h, off_t(offset), w);
-    return r < 0 ? -1 : long(r);
+    Handle* f = handle_of(h);
+    if (!f) return -1;
+    if (f->state == Handle::WRITING && !write_out(h, *f)) return -1;
+    long from = f->position();
+    if (whence == 2) {
+        if (!settle(h, *f)) return -1;
+        off_t r = ::lseek(h, off_t(offset), SEEK_END);
+        if (r < 0) return -1;
+        f->host_pos = long(r);
+        if (f->host_pos != from) f->sequential = false;
+        return f->host_pos;
+    }
+    long target = whence == 1 ? from + offset : offset;
+    if (target < 0) return -1;
+    if (f->state == Handle::READING && target >= f->start && target <= f->start + f->len) {
+        f->pos = target - f->start;
+        return target;
+    }
+    off_t r = ::lseek(h, off_t(target), SEEK_SET);
+    if (r < 0) return -1;
+    f->state = Handle::IDLE;
+    f->host_pos = long(r);
+    if (f->host_pos != from) f->sequential = false;
+    return f->host_pos;
 }
 
 long dos_file_length(int h) {
-    if (!handle_valid(h)) return -1;
+    Handle* f = handle_of(h);
+    if (!f) return -1;
     struct stat st;
     if (fstat(h, &st) != 0) return -1;
-    return long(st.st_size);
+    long length = long(st.st_size);
+    if (f->state == Handle::WRITING) length = std::max(length, f->start + f->len);
+    return length;
 }
 
 int dos_flush(int h) {
-    if (!handle_valid(h)) return -1;
+    Handle* f = handle_of(h);
+    if (!f) return -1;
+    if (!write_out(h, *f)) return -1;
     if (::fsync(h) == 0) return 0;
     // Devices and pipes cannot be synced; that is no failure of the data.
     return (errno == EINVAL || errno == EROFS) ? 0 : -1;
 }
 
 int dos_close(int h) {
-    if (!handle_valid(h)) return -1;
-    open_handles.erase(h);
-    return ::close(h) == 0 ? 0 : -1;
+    Handle* f = handle_of(h);
+    if (!f) return -1;
+    bool ok = write_out(h, *f);
+    handles.erase(h);
+    return ::close(h) == 0 && ok ? 0 : -1;
 }
 
 int dos_delete(const char* path) {
-    if (!path || !*path || dos_is_directory(path)) return -1;
+    if (!path || !*path || dos_is_directory(path) || !sandbox_allows(path)) return -1;
     return ::unlink(path) == 0 ? 0 : -1;
 }
 
 int dos_rename(const char* from, const char* to) {
     if (!from || !to || !*from || !*to) return -1;
+    if (!sandbox_allows(from) || !sandbox_allows(to)) return -1;
     if (fault_take(faults.rename_fail)) return -1;
     // As on DOS, a rename never replaces an existing file.
     struct stat st;
@@ -319,7 +516,7 @@ std::string dos_get_cwd() {
 }
 
 int dos_chdir(const char* path) {
-    if (!path || !*path) return -1;
+    if (!path || !*path || !sandbox_allows(path)) return -1;
     return ::chdir(path) == 0 ? 0 : -1;
 }
 
@@ -369,13 +566,14 @@ DosDateTime dos_get_datetime() {
 }
 
 int dos_exec(const char* program, const char* const* argv) {
-    if (!program || !*program) return -1;
+    if (!program || !*program || !sandbox_root.empty()) return -1;
     std::vector<char*> args;
     if (argv) {
         for (const char* const* a = argv; *a; ++a) args.push_back(const_cast<char*>(*a));
     }
     if (args.empty()) args.push_back(const_cast<char*>(program));
     args.push_back(nullptr);
+    handles_write_out();
     std::fflush(stdout);
     std::fflush(stderr);
     FrontEnd* fe = pc_front_end();
@@ -435,6 +633,7 @@ void dos_exit(int code) {
         }
         if (FrontEnd* fe = pc_front_end()) fe->on_exit(code);
     }
+    handles_write_out();
     if (exit_failed && code == 0) code = 2;
     std::fflush(stdout);
     std::fflush(stderr);

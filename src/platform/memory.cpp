@@ -1,8 +1,11 @@
 // DOS memory blocks: paragraphs of 16 bytes, at most 64 KB a block, a total
-// limit.  Every block reserves its full 64 KB of host memory so that it can
-// grow in place; only the paragraphs granted count against the limit.
+// limit.  Every block reserves its full 64 KB of host address space so that
+// it can grow in place; only the paragraphs granted count against the limit.
+// The host hands the reservation out zeroed, a page at a time as it is first
+// touched, so a block costs nothing for the space it does not use yet.
+#include <sys/mman.h>
+
 #include <cstdlib>
-#include <cstring>
 #include <unordered_map>
 
 #include "platform/pc.h"
@@ -28,9 +31,9 @@ void* dos_mem_alloc(uint32_t paragraphs) {
     if (refuse(dos_faults().mem_alloc_fail)) return nullptr;
     uint64_t bytes = uint64_t(paragraphs) * 16;
     if (in_use_bytes + bytes > limit_bytes) return nullptr;
-    void* p = std::aligned_alloc(16, kMaxParagraphs * 16);
-    if (!p) return nullptr;
-    std::memset(p, 0, kMaxParagraphs * 16);
+    void* p = ::mmap(nullptr, kMaxParagraphs * 16, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
     blocks[p] = paragraphs;
     in_use_bytes += bytes;
     return p;
@@ -53,7 +56,7 @@ void dos_mem_free(void* block) {
     if (it == blocks.end()) return;
     in_use_bytes -= uint64_t(it->second) * 16;
     blocks.erase(it);
-    std::free(block);
+    ::munmap(block, kMaxParagraphs * 16);
 }
 
 void dos_mem_set_limit(uint64_t bytes) { limit_bytes = bytes; }

@@ -37,6 +37,13 @@ struct DosFaults {
 };
 DosFaults& dos_faults();
 
+// A sandbox for tests that let random keys loose on the whole program: once
+// a root directory is set, creating, writing, deleting or renaming a file
+// outside it, changing to a directory outside it, and starting a child
+// program are refused (as a failure of that call).  An empty or null root
+// lifts it.
+void dos_set_root(const char* directory);
+
 // -------------------------------------------------------- DOS: directories
 enum { DOS_ATTR_READONLY = 0x01, DOS_ATTR_HIDDEN = 0x02, DOS_ATTR_SYSTEM = 0x04,
        DOS_ATTR_DIRECTORY = 0x10, DOS_ATTR_ARCHIVE = 0x20 };

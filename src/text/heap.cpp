@@ -27,72 +27,229 @@ std::vector<ArenaSpan> arena_order;
 
 inline uint8_t* base_of(uint16_t a) { return arena_table[a - 1]; }
 
-// The free-block index of each arena (parallel to arena_table): bitmaps
-// with one bit per 8-byte unit, set at the unit of a free block's size word
-// (size words sit at offsets 6 modulo 8, so offset / 8 numbers them).
-// MAP_FREE marks every free block; map k + 1 the free blocks whose size
-// word and data take at least group_floor[k] bytes; MAP_RUN at least every
-// free block followed by another free block (it may mark more).  A search
-// for r bytes only needs to stop at blocks of its size group and at the
-// starts of runs it could merge: every other free block is too small and
-// has nothing to merge with.
-constexpr uint32_t INDEX_WORDS = ARENA_LIMIT / 8 / 64;
-constexpr uint32_t SIZE_GROUPS = 7;
-constexpr uint32_t group_floor[SIZE_GROUPS] = {32, 64, 128, 256, 512, 1024, 4096};
-enum { MAP_FREE = 0, MAP_RUN = SIZE_GROUPS + 1, MAP_COUNT };
-struct FreeIndex { uint64_t bits[MAP_COUNT][INDEX_WORDS]; };
+// The free-block index of each arena (parallel to arena_table).  Offsets
+// are counted in 8-byte units (size words sit at offsets 6 modulo 8, so
+// offset / 8 numbers them).
+//   free      one bit at the unit of every free block's size word;
+//   run       at least every free block followed by another free block,
+//             run_words telling which words of it are not 0;
+//   slot_max  the data size of the largest free block whose size word lies
+//             in each slot of 16 units (128 bytes), 0 when there is none;
+//   node_max  the largest slot_max of every 8 slots (1 KB), zone_max the
+//             largest node_max of every 8 nodes (8 KB), top_max of them all.
+// The bits and the maxima are exact.  A search for r bytes jumps with the
+// maxima to the first free block that can take r bytes and with the run
+// bits to the first run it could merge: every other free block is too small
+// and has nothing to merge with.
+constexpr uint32_t UNITS = ARENA_LIMIT / 8;
+constexpr uint32_t WORDS = UNITS / 64;
+constexpr uint32_t SLOT_UNITS = 16;
+constexpr uint32_t SLOTS = UNITS / SLOT_UNITS;
+constexpr uint32_t FAN = 8;
+constexpr uint32_t NODES = SLOTS / FAN;
+constexpr uint32_t ZONES = NODES / FAN;
+static_assert(ZONES == FAN, "three levels of eight over the slots");
+static_assert(WORDS == 2 * 64, "two words tell the words of runs");
+struct FreeIndex {
+    uint64_t free[WORDS];
+    uint64_t run[WORDS];
+    uint64_t run_words[2];
+    uint16_t slot_max[SLOTS];
+    uint16_t node_max[NODES];
+    uint16_t zone_max[ZONES];
+    uint16_t top_max;
+};
 std::vector<FreeIndex> free_index;
 
-inline void map_set(uint16_t a, int m, uint32_t off) {
-    free_index[a - 1].bits[m][(off >> 3) >> 6] |= uint64_t(1) << ((off >> 3) & 63);
-}
-inline void map_clear(uint16_t a, int m, uint32_t off) {
-    free_index[a - 1].bits[m][(off >> 3) >> 6] &= ~(uint64_t(1) << ((off >> 3) & 63));
-}
-inline bool map_test(uint16_t a, int m, uint32_t off) {
-    return (free_index[a - 1].bits[m][(off >> 3) >> 6] >> ((off >> 3) & 63)) & 1;
-}
-inline bool free_test(uint16_t a, uint32_t off) { return map_test(a, MAP_FREE, off); }
+inline FreeIndex& index_of(uint16_t a) { return free_index[a - 1]; }
+inline uint32_t unit_of(uint32_t off) { return off >> 3; }
+inline uint32_t offset_of_unit(uint32_t u) { return u * 8 + 6; }
+inline uint64_t bit_of(uint32_t u) { return uint64_t(1) << (u & 63); }
 
-// A free block of f data bytes at off.
-void free_mark(uint16_t a, uint32_t off, uint32_t f) {
-    map_set(a, MAP_FREE, off);
-    for (uint32_t k = 0; k < SIZE_GROUPS; ++k) {
-        if (f + 2 >= group_floor[k]) map_set(a, int(k + 1), off);
-        else map_clear(a, int(k + 1), off);
-    }
+inline uint16_t word_at(uint8_t* base, uint32_t off) {
+    uint16_t w;
+    std::memcpy(&w, base + off, 2);
+    return w;
 }
-// The block at off is no longer a free block of its own.
-void free_unmark(uint16_t a, uint32_t off) {
-    for (int m = 0; m < MAP_COUNT; ++m) map_clear(a, m, off);
+inline void word_set(uint8_t* base, uint32_t off, uint32_t v) {
+    uint16_t w = static_cast<uint16_t>(v);
+    std::memcpy(base + off, &w, 2);
 }
 
-// The map a search for r data bytes stops at (besides MAP_RUN).
-int size_map(uint32_t r) {
-    int m = MAP_FREE;
-    for (uint32_t k = 0; k < SIZE_GROUPS; ++k)
-        if (group_floor[k] <= r + 2) m = int(k + 1);
+inline bool free_test(uint16_t a, uint32_t off) {
+    uint32_t u = unit_of(off);
+    return index_of(a).free[u >> 6] & bit_of(u);
+}
+inline bool run_test(uint16_t a, uint32_t off) {
+    uint32_t u = unit_of(off);
+    return index_of(a).run[u >> 6] & bit_of(u);
+}
+inline void run_set(uint16_t a, uint32_t off) {
+    FreeIndex& x = index_of(a);
+    uint32_t u = unit_of(off), w = u >> 6;
+    x.run[w] |= bit_of(u);
+    x.run_words[w >> 6] |= bit_of(w);
+}
+inline void run_clear(uint16_t a, uint32_t off) {
+    FreeIndex& x = index_of(a);
+    uint32_t u = unit_of(off), w = u >> 6;
+    x.run[w] &= ~bit_of(u);
+    if (!x.run[w]) x.run_words[w >> 6] &= ~bit_of(w);
+}
+
+// The free bits of slot s.
+inline uint64_t slot_bits(const FreeIndex& x, uint32_t s) {
+    return (x.free[s / 4] >> ((s % 4) * SLOT_UNITS)) & 0xFFFF;
+}
+
+// The largest of v[0..7].
+inline uint16_t max8(const uint16_t* v) {
+    uint16_t m = v[0];
+    for (uint32_t k = 1; k < FAN; ++k) m = v[k] > m ? v[k] : m;
     return m;
 }
 
-// The first block at or after off marked in map m1 or m2 (0 when none).
-uint32_t map_next(uint16_t a, int m1, int m2, uint32_t off) {
-    const uint64_t* x = free_index[a - 1].bits[m1];
-    const uint64_t* y = free_index[a - 1].bits[m2];
-    uint32_t unit = off >> 3;
-    uint32_t w = unit >> 6;
-    if (w >= INDEX_WORDS) return 0;
-    uint64_t m = (x[w] | y[w]) & (~uint64_t(0) << (unit & 63));
-    while (!m) {
-        if (++w >= INDEX_WORDS) return 0;
-        m = x[w] | y[w];
+// Slot s's maximum after one of its free blocks went away or shrank, and
+// the levels above it as far as they change.
+void slot_refresh(uint16_t a, uint8_t* base, uint32_t s) {
+    FreeIndex& x = index_of(a);
+    uint16_t m = 0;
+    for (uint64_t bits = slot_bits(x, s); bits; bits &= bits - 1) {
+        uint32_t u = s * SLOT_UNITS + static_cast<uint32_t>(__builtin_ctzll(bits));
+        m = std::max<uint16_t>(m, static_cast<uint16_t>(word_at(base, offset_of_unit(u)) - 1u));
     }
-    return ((w << 6) + static_cast<uint32_t>(__builtin_ctzll(m))) * 8 + 6;
+    uint16_t old = x.slot_max[s];
+    if (m == old) return;
+    x.slot_max[s] = m;
+    // A level changes only when the old maximum was its own.
+    uint32_t n = s / FAN, z = n / FAN;
+    if (old < x.node_max[n]) return;
+    old = x.node_max[n];
+    m = max8(x.slot_max + n * FAN);
+    if (m == old) return;
+    x.node_max[n] = m;
+    if (old < x.zone_max[z]) return;
+    old = x.zone_max[z];
+    m = max8(x.node_max + z * FAN);
+    if (m == old) return;
+    x.zone_max[z] = m;
+    if (old < x.top_max) return;
+    x.top_max = max8(x.zone_max);
 }
 
+// A free block of f data bytes at off (new, or grown by merging).
+void free_mark(uint16_t a, uint32_t off, uint32_t f) {
+    FreeIndex& x = index_of(a);
+    uint32_t u = unit_of(off);
+    x.free[u >> 6] |= bit_of(u);
+    uint16_t v = static_cast<uint16_t>(f);
+    uint32_t s = u / SLOT_UNITS, n = s / FAN, z = n / FAN;
+    if (v <= x.slot_max[s]) return;
+    x.slot_max[s] = v;
+    if (v <= x.node_max[n]) return;
+    x.node_max[n] = v;
+    if (v <= x.zone_max[z]) return;
+    x.zone_max[z] = v;
+    if (v > x.top_max) x.top_max = v;
+}
+// The block at off, known to the index with f data bytes, is no longer a
+// free block of its own.  When a larger one shares its slot nothing else
+// changes.
+void free_unmark(uint16_t a, uint8_t* base, uint32_t off, uint32_t f) {
+    FreeIndex& x = index_of(a);
+    uint32_t u = unit_of(off);
+    x.free[u >> 6] &= ~bit_of(u);
+    run_clear(a, off);
+    if (f < x.slot_max[u / SLOT_UNITS]) return;
+    slot_refresh(a, base, u / SLOT_UNITS);
+}
+
+// The first of the eight maxima v[k..7] that reaches r, 8 when none: the
+// eight are compared at once.
+inline uint32_t first_reaching(const uint16_t* v, uint32_t k, uint32_t r) {
+    typedef uint16_t Lanes __attribute__((vector_size(16)));
+    Lanes x;
+    std::memcpy(&x, v, sizeof x);
+    Lanes reach = x >= static_cast<uint16_t>(r);
+    uint64_t lo, hi;
+    std::memcpy(&lo, &reach, 8);
+    std::memcpy(&hi, reinterpret_cast<const char*>(&reach) + 8, 8);
+    if (k < 4) {
+        lo &= ~uint64_t(0) << (16 * k);
+        if (lo) return static_cast<uint32_t>(__builtin_ctzll(lo)) / 16;
+    } else {
+        hi &= ~uint64_t(0) << (16 * (k - 4));
+    }
+    return hi ? 4 + static_cast<uint32_t>(__builtin_ctzll(hi)) / 16 : FAN;
+}
+
+// The first slot at or after s whose maximum reaches r (SLOTS when none):
+// the rest of s's node, then the nodes of its zone, then the zones.
+uint32_t slot_next(const FreeIndex& x, uint32_t r, uint32_t s) {
+    if (s >= SLOTS || x.top_max < r) return SLOTS;
+    uint32_t n = s / FAN, z = n / FAN;
+    uint32_t k = first_reaching(x.slot_max + n * FAN, s % FAN, r);
+    if (k < FAN) return n * FAN + k;
+    if (n % FAN + 1 < FAN && (k = first_reaching(x.node_max + z * FAN, n % FAN + 1, r)) < FAN) {
+        n = z * FAN + k;
+    } else {
+        if (z + 1 >= ZONES || (k = first_reaching(x.zone_max, z + 1, r)) >= FAN) return SLOTS;
+        z = k;
+        n = z * FAN + first_reaching(x.node_max + z * FAN, 0, r);
+    }
+    return n * FAN + first_reaching(x.slot_max + n * FAN, 0, r);
+}
+
+// The first free block at or after off that can take r bytes as it is
+// (0 when none).
+uint32_t fit_next(uint16_t a, uint8_t* base, uint32_t r, uint32_t off) {
+    const FreeIndex& x = index_of(a);
+    uint32_t u = unit_of(off);
+    if (u >= UNITS) return 0;
+    uint32_t s = u / SLOT_UNITS;
+    uint64_t from = ~uint64_t(0) << (u % SLOT_UNITS);
+    if (x.slot_max[s] < r) {
+        s = slot_next(x, r, s + 1);
+        from = ~uint64_t(0);
+    }
+    while (s < SLOTS) {
+        for (uint64_t bits = slot_bits(x, s) & from; bits; bits &= bits - 1) {
+            uint32_t at = offset_of_unit(s * SLOT_UNITS + static_cast<uint32_t>(__builtin_ctzll(bits)));
+            if (word_at(base, at) - 1u >= r) return at;
+        }
+        s = slot_next(x, r, s + 1);                 // only the first slot can fail here
+        from = ~uint64_t(0);
+    }
+    return 0;
+}
+
+// The first free block at or after off marked as the start of a run (0
+// when none).
+uint32_t run_next(uint16_t a, uint32_t off) {
+    const FreeIndex& x = index_of(a);
+    uint32_t u = unit_of(off), w = u >> 6;
+    if (w >= WORDS) return 0;
+    uint64_t m = x.run[w] & (~uint64_t(0) << (u & 63));
+    if (!m) {
+        // The next word with a run start, from the summary.
+        uint32_t k = w + 1;
+        for (;;) {
+            if (k >= WORDS) return 0;
+            uint64_t words = x.run_words[k >> 6] & (~uint64_t(0) << (k & 63));
+            if (words) {
+                k = (k & ~63u) + static_cast<uint32_t>(__builtin_ctzll(words));
+                break;
+            }
+            k = (k & ~63u) + 64;
+        }
+        w = k;
+        m = x.run[w];
+    }
+    return offset_of_unit((w << 6) + static_cast<uint32_t>(__builtin_ctzll(m)));
+}
 // The last free block before off (0 when none).
 uint32_t free_before(uint16_t a, uint32_t off) {
-    const uint64_t* bits = free_index[a - 1].bits[MAP_FREE];
+    const uint64_t* bits = index_of(a).free;
     uint32_t unit = off >> 3;
     uint32_t w = unit >> 6;
     uint64_t m = (unit & 63) ? bits[w] & ((uint64_t(1) << (unit & 63)) - 1) : 0;
@@ -106,26 +263,17 @@ uint32_t free_before(uint16_t a, uint32_t off) {
 // The last free block of the arena (0 when it has none).
 uint32_t free_last(uint16_t a) { return free_before(a, ARENA_LIMIT - 2); }
 
-inline uint16_t word_at(uint8_t* base, uint32_t off) {
-    uint16_t w;
-    std::memcpy(&w, base + off, 2);
-    return w;
-}
-inline void word_set(uint8_t* base, uint32_t off, uint32_t v) {
-    uint16_t w = static_cast<uint16_t>(v);
-    std::memcpy(base + off, &w, 2);
-}
 
 // Marks the free block before off as the start of a run when it lies
 // right before off (off itself being free).
 void run_note_before(uint16_t a, uint8_t* base, uint32_t off) {
     uint32_t p = free_before(a, off);
-    if (p && p + 2 + (word_at(base, p) - 1u) == off) map_set(a, MAP_RUN, p);
+    if (p && p + 2 + (word_at(base, p) - 1u) == off) run_set(a, p);
 }
 // Marks or clears the run start at the free block off of f data bytes.
 void run_note_at(uint16_t a, uint8_t* base, uint32_t off, uint32_t f) {
-    if (word_at(base, off + 2 + f) & 1) map_set(a, MAP_RUN, off);
-    else map_clear(a, MAP_RUN, off);
+    if (word_at(base, off + 2 + f) & 1) run_set(a, off);
+    else run_clear(a, off);
 }
 
 inline uint32_t arena_end(uint8_t* base) {
@@ -137,14 +285,26 @@ inline uint32_t arena_end(uint8_t* base) {
 // of 8 bytes and every data area starts 8-aligned.
 inline uint32_t round_request(uint32_t n) { return ((n + 2 + 7) & ~7u) - 2; }
 
-// The arena holding p (0 when p lies in none).
+// The arena holding p (0 when p lies in none).  Frees and size queries
+// mostly follow one another in one arena: that arena is tried first.
+uint16_t arena_hit = 0;
 uint16_t arena_of(const void* p) {
     const uint8_t* q = static_cast<const uint8_t*>(p);
-    auto it = std::upper_bound(arena_order.begin(), arena_order.end(), q,
-                               [](const uint8_t* x, const ArenaSpan& s) { return x < s.base; });
-    if (it == arena_order.begin()) return 0;
-    --it;
+    if (arena_hit) {
+        uint8_t* b = base_of(arena_hit);
+        if (q >= b && q < b + arena_end(b)) return arena_hit;
+    }
+    // The last arena starting at or before q, halving without branches.
+    size_t n = arena_order.size();
+    if (!n || q < arena_order[0].base) return 0;
+    const ArenaSpan* it = arena_order.data();
+    while (n > 1) {
+        size_t half = n / 2;
+        it = it[half].base <= q ? it + half : it;
+        n -= half;
+    }
     if (q >= it->base + arena_end(it->base)) return 0;
+    arena_hit = it->number;
     return it->number;
 }
 
@@ -211,9 +371,9 @@ bool arena_grow_last(uint32_t needed) {
 }
 
 // Next-fit search for r data bytes (r already rounded).  It visits the free
-// blocks in address order from the rover, jumping over the blocks in use
-// with the free-block index, so it finds exactly what a walk over every
-// size word would find.
+// blocks in address order from the rover, jumping with the free-block index
+// over the blocks in use and over the free blocks it could neither take nor
+// merge, so it finds exactly what a walk over every size word would find.
 void* heap_search(uint32_t r) {
     if (r > HEAP_MAX_BLOCK) return nullptr;
     uint16_t a = current_arena;
@@ -221,9 +381,15 @@ void* heap_search(uint32_t r) {
     uint32_t off = word_at(base, OFF_ROVER);
     int pass = 2;
     bool grown = false;
-    const int stop_map = size_map(r);
     for (;;) {
-        uint32_t found = map_next(a, stop_map, MAP_RUN, off);
+        // An arena with no block big enough and no run to merge is passed
+        // at once.
+        const FreeIndex& x = index_of(a);
+        uint32_t found = 0;
+        if (x.top_max >= r || x.run_words[0] || x.run_words[1]) {
+            found = fit_next(a, base, r, off);
+            if (uint32_t run = run_next(a, off); run && (!found || run < found)) found = run;
+        }
         if (!found) {                               // at the end mark
             uint16_t next = word_at(base, OFF_NEXT);
             if (next) {
@@ -261,16 +427,20 @@ void* heap_search(uint32_t r) {
         }
         off = found;
         uint32_t f = word_at(base, off) - 1u;
+        const uint32_t known = f;
+        bool merged = false;
         while (f < r) {
             uint32_t after = off + 2 + f;
             uint16_t nw = word_at(base, after);
             if (!(nw & 1)) break;                   // in use, or the end mark
-            free_unmark(a, after);
+            free_unmark(a, base, after, nw - 1u);
             f += (nw - 1u) + 2;
             word_set(base, off, f + 1);
+            merged = true;
         }
         if (f >= r) {
-            free_unmark(a, off);
+            // While merging, the index still knew the block by its first size.
+            free_unmark(a, base, off, merged ? HEAP_MAX_BLOCK : known);
             word_set(base, off, r);
             if (f != r) {
                 word_set(base, off + 2 + r, f - r - 1);
@@ -281,15 +451,15 @@ void* heap_search(uint32_t r) {
             word_set(base, OFF_ROVER, off + 2 + r);
             return base + off + 2;
         }
-        free_mark(a, off, f);
-        map_clear(a, MAP_RUN, off);                 // followed by a block in use now
+        if (merged) free_mark(a, off, f);
+        run_clear(a, off);                          // followed by a block in use now
         off += 2 + f;
     }
 }
 
-// The block's size word, or -1 when p is not the data of a block in use.
-int used_block_size(void* p) {
-    uint16_t a = arena_of(p);
+// The block's size word, or -1 when p is not the data of a block in use of
+// arena a (0: of none).
+int used_block_size(uint16_t a, void* p) {
     if (!a) return -1;
     uint8_t* base = base_of(a);
     uint32_t off = static_cast<uint32_t>(static_cast<uint8_t*>(p) - base);
@@ -298,6 +468,20 @@ int used_block_size(void* p) {
     if ((w & 1) || w == HEAP_END_MARK) return -1;
     if (off + w > arena_end(base) - 2) return -1;
     return w;
+}
+
+// Frees the block at p of arena a.
+void release_in(uint16_t a, void* p) {
+    uint8_t* base = base_of(a);
+    uint32_t off = static_cast<uint32_t>(static_cast<uint8_t*>(p) - base);
+    uint16_t w = word_at(base, off - 2);
+    if (w & 1) return;                              // already free
+    word_set(base, off - 2, w | 1u);
+    free_mark(a, off - 2, w);
+    run_note_at(a, base, off - 2, w);
+    run_note_before(a, base, off - 2);
+    current_arena = a;
+    word_set(base, OFF_ROVER, HEAP_FIRST_BLOCK);
 }
 
 }  // namespace
@@ -313,18 +497,7 @@ void* mem_alloc_raw(uint32_t n) {
 
 void mem_release(void* p) {
     if (!p) return;
-    uint16_t a = arena_of(p);
-    if (!a) return;
-    uint8_t* base = base_of(a);
-    uint32_t off = static_cast<uint32_t>(static_cast<uint8_t*>(p) - base);
-    uint16_t w = word_at(base, off - 2);
-    if (w & 1) return;                              // already free
-    word_set(base, off - 2, w | 1u);
-    free_mark(a, off - 2, w);
-    run_note_at(a, base, off - 2, w);
-    run_note_before(a, base, off - 2);
-    current_arena = a;
-    word_set(base, OFF_ROVER, HEAP_FIRST_BLOCK);
+    if (uint16_t a = arena_of(p)) release_in(a, p);
 }
 
 void* mem_alloc(uint32_t n) {
@@ -335,13 +508,14 @@ void* mem_alloc(uint32_t n) {
 
 void mem_free(void* p) {
     if (!p) return;
-    check_or_report(used_block_size(p) >= 0, "HP_UTIL", 41);
-    mem_release(p);
+    uint16_t a = arena_of(p);
+    check_or_report(used_block_size(a, p) >= 0, "HP_UTIL", 41);
+    release_in(a, p);
 }
 
 uint16_t mem_block_size(void* p) {
     if (!p) return 0;
-    int size = used_block_size(p);
+    int size = used_block_size(arena_of(p), p);
     check_or_report(size >= 0, "HP_UTIL", 57);
     return static_cast<uint16_t>(size);
 }
@@ -402,6 +576,7 @@ bool heap_check(const char** why) {
         uint32_t rover = a == current_arena ? word_at(base, OFF_ROVER) : HEAP_FIRST_BLOCK;
         bool rover_found = false;
         uint32_t off = HEAP_FIRST_BLOCK;
+        uint32_t free_blocks = 0;
         for (;;) {
             if (off + 2 > end) return fail("block walk runs past arena_end");
             if (off == rover) rover_found = true;
@@ -413,18 +588,36 @@ bool heap_check(const char** why) {
             uint32_t size = (w & 1) ? w - 1u : w;
             if (size % 8 != 6) return fail("block size not 6 modulo 8");
             if (free_test(a, off) != bool(w & 1)) return fail("free-block index disagrees");
-            for (uint32_t k = 0; k < SIZE_GROUPS; ++k)
-                if (map_test(a, int(k + 1), off) != ((w & 1) && size + 2 >= group_floor[k]))
-                    return fail("size group index disagrees");
-            if (map_test(a, MAP_RUN, off) && !(w & 1)) return fail("run index marks a block in use");
-            if ((w & 1) && (word_at(base, off + 2 + size) & 1) && !map_test(a, MAP_RUN, off))
+            free_blocks += w & 1;
+            if (run_test(a, off) && !(w & 1)) return fail("run index marks a block in use");
+            if ((w & 1) && (word_at(base, off + 2 + size) & 1) && !run_test(a, off))
                 return fail("run index misses a run");
             off += 2 + size;
         }
         if (!rover_found) return fail("rover is not on a size word");
-        for (uint32_t u = off + 8; u < ARENA_LIMIT; u += 8)
-            for (int m = 0; m < MAP_COUNT; ++m)
-                if (map_test(a, m, u)) return fail("free-block index marks a block past the end");
+        const FreeIndex& x = index_of(a);
+        uint32_t bits = 0;
+        for (uint32_t w = 0; w < WORDS; ++w) {
+            bits += static_cast<uint32_t>(__builtin_popcountll(x.free[w]));
+            if (x.run[w] & ~x.free[w]) return fail("run index marks what is no free block");
+            if (bool(x.run[w]) != bool(x.run_words[w >> 6] & bit_of(w)))
+                return fail("run words disagree with the run index");
+        }
+        if (bits != free_blocks) return fail("free-block index marks what is no block");
+        // Every maximum is that of the free blocks below it.
+        for (uint32_t sl = 0; sl < SLOTS; ++sl) {
+            uint16_t m = 0;
+            for (uint64_t bits = slot_bits(x, sl); bits; bits &= bits - 1) {
+                uint32_t u = sl * SLOT_UNITS + static_cast<uint32_t>(__builtin_ctzll(bits));
+                m = std::max<uint16_t>(m, static_cast<uint16_t>(word_at(base, offset_of_unit(u)) - 1u));
+            }
+            if (x.slot_max[sl] != m) return fail("a slot's maximum is not its largest free block");
+        }
+        for (uint32_t n = 0; n < NODES; ++n)
+            if (x.node_max[n] != max8(x.slot_max + n * FAN)) return fail("a node's maximum disagrees");
+        for (uint32_t z = 0; z < ZONES; ++z)
+            if (x.zone_max[z] != max8(x.node_max + z * FAN)) return fail("a zone's maximum disagrees");
+        if (x.top_max != max8(x.zone_max)) return fail("the arena's maximum disagrees");
         tail = a;
         a = word_at(base, OFF_NEXT);
     }
@@ -451,6 +644,7 @@ void heap_isolate() {
     arena_order.clear();
     free_index.clear();
     first_arena = current_arena = last_arena = 0;
+    arena_hit = 0;
 }
 
 void heap_restore() {
@@ -459,6 +653,7 @@ void heap_restore() {
     arena_order.clear();
     free_index.clear();
     first_arena = current_arena = last_arena = 0;
+    arena_hit = 0;
     if (saved_heaps.empty()) return;
     SavedHeap& s = saved_heaps.back();
     arena_table = std::move(s.table);

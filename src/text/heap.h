@@ -17,9 +17,10 @@
 //
 // Arenas are numbered from 1 in the order they were obtained; the number is
 // what the chain links hold.  Beside the arenas the allocator keeps an index
-// of their free blocks by size group, so that a search jumps straight to the
-// blocks it could take or merge; it finds what a walk over every size word
-// would find.
+// of their free blocks, with the largest free block of every 128 bytes,
+// 1 KB and 8 KB of an arena and of the whole arena, so that a search jumps
+// straight to the blocks it could take or merge; it finds what a walk over
+// every size word would find.
 #pragma once
 #include <cstdint>
 
