@@ -17,14 +17,23 @@ int text_find(TextBuffer* t, const char* pattern) {
     if (start > visible) start = visible;
     int32_t passed = 0;
     while (text_has_line(t)) {
-        line_get(t, work_line.chars, work_line.attrs);
-        const char* line = work_line.chars;
+        // A stored line without a 0xFF byte is its characters as they are:
+        // only lines with escapes need decoding.
+        const char* line = t->cur_line->text;
+        if (std::strchr(line, '\xFF')) {
+            line_get(t, work_line.chars, work_line.attrs);
+            line = work_line.chars;
+        }
         size_t len = std::strlen(line);
-        for (size_t i = (size_t)start; i + plen <= len; ++i) {
-            if (line[i] == pattern[0] && std::memcmp(line + i, pattern, plen) == 0) {
+        for (size_t i = (size_t)start; i + plen <= len;) {
+            const void* hit = std::memchr(line + i, pattern[0], len - plen + 1 - i);
+            if (!hit) break;
+            i = (size_t)((const char*)hit - line);
+            if (std::memcmp(line + i, pattern, plen) == 0) {
                 t->column = (int16_t)(i + line_indent(t));
                 return 1;
             }
+            ++i;
         }
         text_next(t);
         ++passed;

@@ -248,8 +248,15 @@ static bool reader_line(std::string& out, std::vector<size_t>& lone) {
 // stays doubled only where the byte stored after it would pair with it.
 // Everything else is kept byte for byte.
 static void line_tidy(std::string& line, const std::vector<size_t>& lone) {
+    // Most lines hold no 0xFF at all: only trailing blanks can go.
+    if (lone.empty() && line.find('\xFF') == std::string::npos) {
+        size_t end = line.find_last_not_of(' ');
+        line.resize(end == std::string::npos ? 0 : end + 1);
+        return;
+    }
     struct Unit { size_t at, len; bool lone_ff; };
-    std::vector<Unit> units;
+    static std::vector<Unit> units;   // kept from line to line: no allocation per line
+    units.clear();
     size_t keep = 0;                         // units up to the last non-blank character
     size_t next_lone = 0;
     for (size_t i = 0; i < line.size();) {
@@ -271,8 +278,8 @@ static void line_tidy(std::string& line, const std::vector<size_t>& lone) {
         if (character && c != ' ') keep = units.size();
         i += len;
     }
-    std::string out;
-    out.reserve(line.size());
+    static std::string out;
+    out.clear();
     for (size_t u = 0; u < keep; u++) {
         const Unit& un = units[u];
         if (!un.lone_ff) {
