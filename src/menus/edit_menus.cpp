@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "menus/menu_engine.h"
 #include "menus/menus.h"
@@ -63,22 +65,20 @@ uint64_t text_fingerprint(TextBuffer* t) {
     int32_t line = text_line_no(t);
     int16_t row = t->row, column = t->column;
     uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](unsigned char b) {
-        h ^= b;
+    auto mix = [&h](uint64_t v) {
+        h ^= v;
         h *= 1099511628211ull;
     };
-    static char stored[ENCODE_BUFFER_SIZE];
     text_move_top(t);
     while (text_has_line(t)) {
-        mix((unsigned char)line_indent(t));
-        line_get_stored(t, stored);
-        for (const char* p = stored; *p; ++p) mix((unsigned char)*p);
-        mix(0);
-        mix('\n');
+        // The stored form hashed a line at a time (a byte at a time would
+        // cost a tenth of a whole-text reformat).
+        const char* stored = t->cur_line->text;
+        mix(std::hash<std::string_view>{}(std::string_view(stored, std::strlen(stored))));
+        mix(uint64_t(line_indent(t)) + 1);
         if (!text_next(t)) break;
     }
-    uint32_t count = (uint32_t)text_line_count(t);
-    for (int i = 0; i < 4; ++i) mix((unsigned char)(count >> (8 * i)));
+    mix(uint64_t((uint32_t)text_line_count(t)));
     text_goto(t, line);
     t->row = row;
     t->column = column;
