@@ -62,7 +62,7 @@ Lines lines_of(TextBuffer* t) {
 }
 
 // Each line as indent ":" and every character followed by 'a' + its attribute.
-std::vector<std::string> decoded_lines(TextBuffer* t) {
+std::vector<std::string> decoded_lines(TextBuffer* t, bool drop_trailing_blanks = false) {
     std::vector<std::string> out;
     int32_t keep = text_line_no(t);
     text_move_top(t);
@@ -70,6 +70,8 @@ std::vector<std::string> decoded_lines(TextBuffer* t) {
         char chars[256] = {0};
         uint8_t attrs[256] = {0};
         line_get(t, chars, attrs);
+        if (drop_trailing_blanks)
+            for (int n = (int)std::strlen(chars); n > 0 && chars[n - 1] == ' ';) chars[--n] = 0;
         std::string line = std::to_string(line_indent(t)) + ":";
         for (int i = 0; chars[i]; i++) {
             line += chars[i];
@@ -556,28 +558,9 @@ TEST_F(TextFileTest, SaveKeepsPermissionsAndWritesThroughLinks) {
 
 // ------------------------------------------------------------ round trips
 // What the user sees of a text: indent, characters and their attributes.
-std::vector<std::string> decoded(TextBuffer* t) {
-    std::vector<std::string> out;
-    int32_t keep = text_line_no(t);
-    text_move_top(t);
-    while (text_has_line(t)) {
-        char chars[256] = {0};
-        uint8_t attrs[256] = {0};
-        line_get(t, chars, attrs);
-        // Trailing blanks are never stored (a line cut by the stored form's
-        // length limit may end in one in memory).
-        for (int n = (int)std::strlen(chars); n > 0 && chars[n - 1] == ' ';) chars[--n] = 0;
-        std::string line = std::to_string(line_indent(t)) + ":";
-        for (int i = 0; chars[i]; i++) {
-            line += chars[i];
-            line += (char)('a' + attrs[i]);
-        }
-        out.push_back(line);
-        text_next(t);
-    }
-    text_goto(t, keep);
-    return out;
-}
+// Trailing blanks are never stored (a line cut by the stored form's length
+// limit may end in one in memory).
+std::vector<std::string> decoded(TextBuffer* t) { return decoded_lines(t, true); }
 
 TEST_F(TextFileTest, RandomTextsWithAttributesAndIndentsComeBackUnchanged) {
     std::mt19937 rng(1991);
