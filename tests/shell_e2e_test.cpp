@@ -183,4 +183,12 @@ TEST(ShellE2e, ANameThatCannotBeCreatedIsReported) {
     EXPECT_FALSE(r.has_file("t.bak"));
 }
 
+// A save that fails keeps the window's modified flag: leaving asks again.
+TEST(ShellE2e, AFailedSaveKeepsTheTextUnsaved) {
+    E2eRun r = run_with("{F9}x{F10}tw{HOME}no/such/dir/x.txt{ENTER}{ESC}{F10}e", {"t.txt"},
+                        {{"t.txt", "keep\r\n"}, {"SETUP.SKR", english_setup()}});
+    EXPECT_TRUE(r.screen.contains("Unsaved text in this window")) << r.screen.text();
+    EXPECT_EQ(r.file("t.txt"), "keep\r\n");
+}
+
 }  // namespace
