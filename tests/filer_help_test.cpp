@@ -181,6 +181,21 @@ TEST(FilerHelpE2e, WithoutAHelpFileF1OnlyRedraws) {
     EXPECT_TRUE(typed.screen.contains("фис")) << typed.screen.text();
 }
 
+// F1 during a prompt: the help pages, then the windows again under the
+// question, and the answer goes on being edited.
+TEST(FilerHelpE2e, F1InAPromptBringsTheWindowsBack) {
+    const std::vector<std::pair<std::string, std::string>> files = {{"SKRRHELP.DOC", numbered_lines(1, 30)}};
+    // Paragraph menu, right margin: a prompt over the window of the start
+    E2eRun asked = run_help("{F10}аг{END}{LEFT}{ENTER}", files);
+    E2eRun help = run_help("{F10}аг{END}{LEFT}{ENTER}{F1}", files);
+    expect_lines(help.screen, 1, 1, 24);
+    E2eRun back = run_help("{F10}аг{END}{LEFT}{ENTER}{F1}{ESC}", files);
+    EXPECT_FALSE(back.screen.contains("line ")) << back.screen.text();
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(back.screen.row(r), asked.screen.row(r)) << "row " << r;
+    E2eRun answered = run_help("{F10}аг{END}{LEFT}{ENTER}{F1}{ESC}{BACKSPACE}{BACKSPACE}70{ENTER}{F10}аг", files);
+    EXPECT_TRUE(answered.screen.contains("Правая:70 ")) << answered.screen.text();
+}
+
 // The help files that come with the program: CP866 with CR LF, in the page
 // form the viewer reads (every line whole on its row, a form feed only
 // where a page of 23 lines ends), so that F1 reaches every line.

@@ -31,8 +31,12 @@ int16_t edit_in_prompt_window(const char* question, TextBuffer* text, KeyCode fi
             // would otherwise come back at once.
             if (k == KEY_ESC || k == KEY_NONE) break;
             if (k == KEY_F1) {
+                // The help takes the whole screen: the windows come back
+                // under the question, and editing goes on.
+                prompt_window_close();
                 seam_help_view();
-                show_message_line(question);
+                seam_redraw_windows();
+                prompt_window_open(question, row, col, height, width);
             }
         }
     } catch (...) {

@@ -4,6 +4,10 @@
 #include "editor/seams.h"
 
 #include "shell/seams.h"
+#include "shell/globals.h"
+#include "shell/windows.h"
+#include "screen/status.h"
+#include "editor/status_texts.h"
 #include "text/blocks.h"
 #include "text/search.h"
 #include "text/text_store.h"
@@ -32,5 +36,13 @@ int seam_text_replace_here(TextBuffer* t) { return text_replace_here(t, search_p
 int seam_search_pattern_set() { return search_pattern[0] != 0; }
 
 void seam_help_view() { shell_help_view(); }
+
+void seam_redraw_windows() {
+    redraw_all_windows();
+    // and the current window's position note beside the title
+    char note[40];
+    position_note_build(window_slots[current_window].text, -1, note);
+    status_show_note(note);
+}
 
 void seam_show_menu_hint() { shell_show_menu_hint(); }

@@ -26,5 +26,7 @@ int seam_text_replace_here(TextBuffer* t);
 int seam_search_pattern_set();
 // The help viewer.
 void seam_help_view();
+// Every window drawn again (after the help took the whole screen).
+void seam_redraw_windows();
 // Rows 0 and 1 back to the menu hint and the menu bar.
 void seam_show_menu_hint();
