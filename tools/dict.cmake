@@ -29,6 +29,8 @@ if(EXISTS ${SKR_RU_AFF} AND EXISTS ${SKR_RU_DIC})
     COMMENT "Building the spelling dictionaries"
     VERBATIM)
   add_custom_target(skriban_dictionaries ALL DEPENDS ${SKR_DICT_FILES})
+  # Building the program alone (./skriban.sh) brings its dictionaries too.
+  add_dependencies(skriban skriban_dictionaries)
   install(FILES ${SKR_DICT_FILES} DESTINATION share/skriban)
 else()
   message(STATUS "hunspell-ru not found in ${SKR_HUNSPELL_RU_DIR}: no spelling dictionaries are built")
