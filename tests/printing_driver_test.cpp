@@ -17,13 +17,13 @@ std::string seq(const std::string& bytes) { return std::string(1, char(bytes.siz
 TEST(PrintingDriverFile, GoodFileReplacesTheBuiltInDriver) {
     PrintCapture capture;
     E2eDir dir;
-    DriverFileSpec spec;
-    spec.init = {"\x1b@", "\x1bx\x01"};
-    spec.job_start = "JS";
-    spec.hmove = std::string("\x1b\\\xff\x02" "B", 5);
-    spec.widths.assign(224, 7);
-    spec.widths['A' - 32] = 12;
-    dir.write("D.SKR", spec.bytes());
+    DriverFileMaker maker;
+    maker.init = {"\x1b@", "\x1bx\x01"};
+    maker.job_start = "JS";
+    maker.hmove = std::string("\x1b\\\xff\x02" "B", 5);
+    maker.widths.assign(224, 7);
+    maker.widths['A' - 32] = 12;
+    dir.write("D.SKR", maker.bytes());
     ASSERT_EQ(printer_driver_load(dir.at("D.SKR").c_str()), 1);
     const PrinterDriver& d = printer_driver;
     EXPECT_EQ(printer_driver_loaded, 1);
@@ -95,25 +95,25 @@ TEST(PrintingDriverFile, SequenceParameterEscapes) {
 TEST(PrintingDriverFile, DamagedFileEndsTheProgram) {
     struct Case {
         const char* what;
-        DriverFileSpec spec;
+        DriverFileMaker maker;
         const char* message;
     };
     std::vector<Case> cases(6);
     cases[0] = {"magic", {}, "Bad structure of printer driver file"};
-    cases[0].spec.magic = 2107;
+    cases[0].maker.magic = 2107;
     cases[1] = {"end mark", {}, "Bad driver structure"};
-    cases[1].spec.end_mark = 2110;
+    cases[1].maker.end_mark = 2110;
     cases[2] = {"ends early", {}, "Bad driver structure"};
-    cases[2].spec.cut_at = 150;
+    cases[2].maker.cut_at = 150;
     cases[3] = {"translation", {}, "TRANSLATION not yet implemented"};
-    cases[3].spec.font_translation = 1;
+    cases[3].maker.font_translation = 1;
     cases[4] = {"assignment", {}, "ASSIGNMENT INIT/LOAD/TERM not yet implemented"};
-    cases[4].spec.assignment_byte = 1;
+    cases[4].maker.assignment_byte = 1;
     cases[5] = {"sequence over 255 bytes", {}, "Bad driver structure"};
-    cases[5].spec.job_start = std::string(300, 'x');
+    cases[5].maker.job_start = std::string(300, 'x');
     for (const Case& c : cases) {
         E2eOptions o;
-        o.files = {{"PRINTER.SKR", c.spec.bytes()}};
+        o.files = {{"PRINTER.SKR", c.maker.bytes()}};
         o.keys = "abc";
         E2eRun r = e2e_run(o);
         EXPECT_EQ(r.status, 1) << c.what;

@@ -23,7 +23,7 @@ void tap(const uint8_t* bytes, long n) { captured.append((const char*)bytes, siz
 
 }  // namespace
 
-std::string DriverFileSpec::bytes() const {
+std::string DriverFileMaker::bytes() const {
     std::string s(77, '\0');
     auto at16 = [&](int off, unsigned v) {
         s[size_t(off)] = char(v & 0xFF);

@@ -8,7 +8,7 @@
 // A driver file in the making.  The defaults make a small valid driver: one
 // resident font "F" (codes 32..255, width 10, space 10), one font set "S",
 // one text pass, 100 dots per inch both ways.
-struct DriverFileSpec {
+struct DriverFileMaker {
     uint16_t magic = 2108;
     uint16_t end_mark = 2109;
     uint16_t hdpi = 100, vdpi = 100, vmove_max = 50;
