@@ -26,16 +26,28 @@ static void line_store_now() {
     }
 }
 
-static void key_del() {
+// The start of a deleting key: the line's change begins, with the line
+// state and change flag from before (for dropping a new line the key leaves
+// untouched).  False when the key does nothing here: a block is marked, or
+// the line is a page break, which the cursor passes downwards.
+static bool delete_key_begin(uint8_t& state_before, uint8_t& changed_before) {
     EditState& e = edit_state;
-    TextBuffer& w = e.work;
-    if (w.block_mode != 0) return;
-    uint8_t state_before = e.line_state, changed_before = e.text_changed;
+    if (e.work.block_mode != 0) return false;
+    state_before = e.line_state;
+    changed_before = e.text_changed;
     line_begin_change();
     if (line_is_page_break()) {
         e.pending_key = KEY_DOWN;
-        return;
+        return false;
     }
+    return true;
+}
+
+static void key_del() {
+    EditState& e = edit_state;
+    TextBuffer& w = e.work;
+    uint8_t state_before, changed_before;
+    if (!delete_key_begin(state_before, changed_before)) return;
     if (w.column < e.indent_column) {
         if (insert_mode && e.indent_column > 0) {
             --e.indent_column;
@@ -133,13 +145,8 @@ static void key_shift_backspace() {
 static void key_shift_del() {
     EditState& e = edit_state;
     TextBuffer& w = e.work;
-    if (w.block_mode != 0) return;
-    uint8_t state_before = e.line_state, changed_before = e.text_changed;
-    line_begin_change();
-    if (line_is_page_break()) {
-        e.pending_key = KEY_DOWN;
-        return;
-    }
+    uint8_t state_before, changed_before;
+    if (!delete_key_begin(state_before, changed_before)) return;
     int16_t idx = cursor_into_line();
     if (idx >= e.line_length) {
         edit_drop_untouched_new_line(state_before, changed_before);
