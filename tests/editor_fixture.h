@@ -23,6 +23,8 @@
 #include "shell/globals.h"
 #include "text/text_store.h"
 
+#include "machine_reset.h"
+
 // Keys typed by someone who waits for the program: one is ready only once
 // the program has waited since its last read.  A script that runs out gives
 // F10, which ends the edit loop.
@@ -60,21 +62,8 @@ public:
         saved_spelling_ = spelling_available;
         saved_graphics_ = graphics_mode;
         saved_own_driver_ = own_keyboard_driver;
-        video_reset();
-        pc_set_machine_adapter(ADAPTER_EGA);
-        adapter_choice = -1;
-        message_language = 0;
-        own_keyboard_driver = 0;
-        latin_layout = 1;
+        machine_reset_for_test(&fe);
         spelling_available = 0;
-        screen_reset();
-        status_reset();
-        screen_init(0);
-        keyboard_reset();
-        macro_reset();
-        bios_key_reset();
-        keyboard_set_source(nullptr);
-        pc_set_front_end(&fe);
         insert_mode = 1;
         tab_ruler[0] = 0;
         text_init(&t);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e_util.h"
+#include "machine_reset.h"
 #include "filer/chooser.h"
 #include "filer/expand_file.h"
 #include "keyboard/keyboard.h"
@@ -62,20 +63,7 @@ protected:
     std::string root, start;
 
     void SetUp() override {
-        video_reset();
-        pc_set_machine_adapter(ADAPTER_EGA);
-        adapter_choice = -1;
-        message_language = 0;
-        own_keyboard_driver = 0;
-        latin_layout = 1;
-        screen_reset();
-        status_reset();
-        screen_init(0);
-        keyboard_reset();
-        macro_reset();
-        bios_key_reset();
-        keyboard_set_source(nullptr);
-        pc_set_front_end(&fe);
+        machine_reset_for_test(&fe);
         start = cwd();
         char tmpl[] = "/tmp/skr_filer_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);

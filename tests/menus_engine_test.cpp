@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "machine_reset.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/macros.h"
 #include "menus/menu_engine.h"
@@ -25,19 +26,8 @@ protected:
         saved_language_ = message_language;
         saved_latin_ = latin_layout;
         saved_driver_ = own_keyboard_driver;
-        video_reset();
-        pc_set_machine_adapter(ADAPTER_EGA);
-        adapter_choice = -1;
-        screen_reset();
-        status_reset();
-        screen_init(0);
-        keyboard_reset();
-        macro_reset();
-        bios_key_reset();
-        keyboard_set_source(nullptr);
-        pc_set_front_end(nullptr);
-        own_keyboard_driver = 0;   // characters as the key script gives them
-        latin_layout = 1;
+        // characters as the key script gives them (no own keyboard driver)
+        machine_reset_for_test(nullptr);
     }
     void TearDown() override {
         pc_keys_script(nullptr);

@@ -34,6 +34,7 @@
 #include "text/text_store.h"
 
 #include "../fuzz/robust_check.h"
+#include "machine_reset.h"
 
 // The script ran out while the program still wanted keys (the end of a
 // session that could not come back to the main loop by itself).
@@ -118,20 +119,9 @@ public:
         ::mkdir(work.c_str(), 0700);
         ASSERT_EQ(dos_chdir(work.c_str()), 0);
         dos_set_root(work.substr(0, work.size() - std::string("/session").size()).c_str());
-        video_reset();
-        pc_set_machine_adapter(ADAPTER_EGA);
-        adapter_choice = -1;
-        message_language = 0;
+        machine_reset_for_test(&fe);
         own_keyboard_driver = 1;
-        latin_layout = 1;
         spelling_available = spelling_on_typing = 0;
-        screen_reset();
-        status_reset();
-        keyboard_reset();
-        macro_reset();
-        bios_key_reset();
-        keyboard_set_source(nullptr);
-        pc_set_front_end(&fe);
         dos_faults() = DosFaults{};
         insert_mode = 1;
         tab_ruler[0] = 0;
