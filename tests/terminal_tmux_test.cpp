@@ -34,6 +34,32 @@ bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// True once `pid` has ended.  A program whose pane shell died first is left
+// to whatever reaps orphans here; where nothing does, it stays a zombie, and
+// a zombie has ended too.
+bool process_gone(int pid) {
+    if (::kill(pid, 0) != 0) return true;
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f) return true;
+    char buf[512] = {};
+    size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    std::string stat(buf, n);
+    size_t close = stat.rfind(')');  // the command name may hold spaces and brackets
+    if (close == std::string::npos || close + 2 >= stat.size()) return false;
+    char state = stat[close + 2];
+    return state == 'Z' || state == 'X';
+}
+
+// Waits up to `ms` for `pid` to end.
+bool wait_gone(int pid, int ms = 10000) {
+    for (int t = 0; t < ms; t += 50) {
+        if (process_gone(pid)) return true;
+        pause_ms(50);
+    }
+    return process_gone(pid);
+}
+
 // One private tmux server with one 80 x 25 pane running the program.
 struct TmuxPane {
     std::string server;
@@ -223,11 +249,7 @@ TEST_P(TerminalTmux, LostTerminalEndsTheProgram) {
     ASSERT_GT(pid, 0);
     // The pane goes away (the program gets SIGHUP and loses its input).
     pane.tmux("kill-pane -t 0");
-    bool gone = false;
-    for (int t = 0; t < 5000 && !gone; t += 50) {
-        gone = ::kill(pid, 0) != 0;
-        if (!gone) pause_ms(50);
-    }
+    bool gone = wait_gone(pid);
     EXPECT_TRUE(gone) << "the program is still running without its terminal";
     if (!gone) ::kill(pid, SIGKILL);
 }
@@ -240,11 +262,7 @@ TEST_P(TerminalTmux, LostTerminalSavesUnsavedTextBesideItsFile) {
     int pid = pane.pid();
     ASSERT_GT(pid, 0);
     pane.tmux("kill-pane -t 0");
-    bool gone = false;
-    for (int t = 0; t < 5000 && !gone; t += 50) {
-        gone = ::kill(pid, 0) != 0;
-        if (!gone) pause_ms(50);
-    }
+    bool gone = wait_gone(pid);
     ASSERT_TRUE(gone);
     EXPECT_EQ(pane.dir.read("a.txt"), "old\r\n");
     std::string saved = pane.dir.read("a.txt.SAV");
