@@ -122,6 +122,32 @@ TEST(PrintingDriverFile, DamagedFileEndsTheProgram) {
     }
 }
 
+// A driver that does not fit in memory ends the program too: a font table
+// for 65535 fonts, or 8000 long initialisation sequences in 1 MB.
+TEST(PrintingDriverFile, DriverThatDoesNotFitEndsTheProgram) {
+    DriverFileMaker fonts;
+    std::string many_fonts = fonts.bytes();
+    many_fonts[2] = many_fonts[3] = '\xff';
+    DriverFileMaker sequences;
+    sequences.init.assign(8000, std::string(255, 'x'));
+    struct Case {
+        std::string file;
+        const char* message;
+    } cases[] = {
+        {many_fonts, "No memory for printer driver"},
+        {sequences.bytes(), "No memory for ESC sequence"},
+    };
+    for (const Case& c : cases) {
+        E2eOptions o;
+        o.files = {{"PRINTER.SKR", c.file}};
+        o.args = {"--memory=1M"};
+        o.keys = "abc";
+        E2eRun r = e2e_run(o);
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.message << ": " << r.out;
+    }
+}
+
 TEST(PrintingDriverFile, MissingFileIsAnnouncedAtStartUp) {
     E2eOptions o;
     o.data_dir = "none";
@@ -130,6 +156,8 @@ TEST(PrintingDriverFile, MissingFileIsAnnouncedAtStartUp) {
     E2eRun r = e2e_run(o);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.screen.contains("Нажмите любую клавишу")) << r.screen.text();
+    EXPECT_EQ(r.screen.row(0).substr(0, std::string("Не могу найти файл дрйвера принтера. Использую простейший драйвер").size()),
+              "Не могу найти файл дрйвера принтера. Использую простейший драйвер");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 namespace {
 
 const std::string ESC = "\x1b";
+const std::string ESCP_INIT_BYTES = ESC + "@" + ESC + "x\x01" + ESC + std::string("k\x00", 2) + ESC + "P";
 
 // Prints stored lines as one job on continuous paper (no page prompt).
 std::string print_job(const std::vector<std::string>& lines, int left_mm = 20, double spacing = 16.8) {
@@ -144,6 +145,10 @@ TEST(PrintingPage, SpacingCommandSetsLineSpacingInDots) {
     EXPECT_EQ(job_line_spacing, 30);
     print_line(0, "\xffi0", 0);        // back to the remembered two intervals
     EXPECT_EQ(job_line_spacing, 60);
+    print_line(0, "\xffi1e9", 0);      // beyond the 16-bit feed: the largest feed
+    EXPECT_EQ(job_line_spacing, 32767);
+    print_line(0, "\xffinan", 0);      // no number: the remembered spacing
+    EXPECT_EQ(job_line_spacing, 60);
     EXPECT_EQ(capture.bytes().find("I2"), std::string::npos);
 }
 
@@ -163,6 +168,171 @@ TEST(PrintingPage, BoxLineRepeatFillsTheLineSpacingWithStrokes) {
     // the line, then twice "│" under the ┬ only, each a line feed apart
     EXPECT_EQ(capture.bytes(), "\ra\xc2" "b\n" " \xb3\n" " \xb3");
     EXPECT_EQ(pending_feed, 10);
+}
+
+// The box-line command holds for the rest of its job only.
+TEST(PrintingPage, BoxLineModeEndsWithTheJob) {
+    PrintCapture capture;
+    print_select(0, 0);
+    printer_driver.vertical_dpi = 100;   // 16.8 hundredths: 16 dots
+    printer_driver.vertical_move_max = 50;
+    printer_driver.passes[0].advance = 10;
+    print_job({"\xffL+", "\xb3"});
+    // the stroke, then once more in the 6 dots left of the line spacing
+    EXPECT_EQ(capture.bytes(), "\r        \xb3\n        \xb3\n");
+    capture.clear();
+    print_job({"\xb3"});
+    EXPECT_EQ(capture.bytes(), "\r        \xb3\n");
+    printer_driver_use_builtin();
+}
+
+// The feed of a long run of empty lines is not lost when it passes what
+// 16 bits can count: 800 lines of 45 dots feed 36000 dots in all.
+TEST(PrintingPage, LongRunsOfEmptyLinesFeedInFull) {
+    PrintCapture capture;
+    load_escp();
+    ASSERT_EQ(print_job_start(20, 25.2, 0, 60, 0), 1);
+    for (int i = 0; i < 800; i++) ASSERT_EQ(print_line(0, "", 0), 1);
+    print_job_end();
+    std::string b = capture.bytes();
+    long fed = 0;
+    for (size_t at = b.find(ESC + "J"); at != std::string::npos; at = b.find(ESC + "J", at + 3))
+        fed += uint8_t(b[at + 2]);
+    EXPECT_EQ(fed, 800 * 45);
+}
+
+// A picture file: 32 bytes of header, then 200 rows of 80 bytes.
+std::string picture_file() {
+    std::string f(32, 'h');
+    for (int row = 0; row < 200; row++) f += std::string(80, char(row));
+    return f;
+}
+
+// The fixed raster sequences of a picture, each row sent twice.
+std::string picture_bytes(int32_t left, int32_t resolution) {
+    std::string want = "\r" + ESC + "&f0S" + "\r" + ESC + "*p+" + std::to_string(left) + "X" + ESC + "*t" +
+                       std::to_string(resolution) + "R" + ESC + "*r1A";
+    for (int row = 0; row < 200; row++)
+        for (int twice = 0; twice < 2; twice++) want += ESC + "*b80W" + std::string(80, char(row));
+    return want + ESC + "*rB" + ESC + "&f1S";
+}
+
+TEST(PrintingPage, PicturePrintsEveryRowTwice) {
+    PrintCapture capture;
+    E2eDir dir;
+    dir.write("P.PIC", picture_file());
+    picture_print(100, 75, dir.at("P.PIC").c_str());
+    EXPECT_EQ(capture.bytes(), picture_bytes(100, 75));
+    capture.clear();
+    picture_print(100, 75, dir.at("NONE.PIC").c_str());   // no file: only the feed
+    EXPECT_EQ(capture.bytes(), "\r");
+}
+
+// The picture command: the resolution from the third character, the file
+// name from the sixth when the third is '7', else from the seventh; the
+// picture goes at the job's left offset (192 dots with the built-in driver).
+TEST(PrintingPage, PictureCommandLine) {
+    E2eDir dir;
+    dir.write("P.PIC", picture_file());
+    struct Case {
+        std::string line;
+        int32_t resolution;
+    } cases[] = {
+        {"\xff" "f75 " + dir.at("P.PIC"), 75},
+        {"\xff" "f150 " + dir.at("P.PIC"), 150},
+        {"\xff\xe0" "300 " + dir.at("P.PIC"), 300},   // the Russian letter
+    };
+    for (const Case& c : cases) {
+        PrintCapture capture;
+        print_select(0, 0);
+        ASSERT_EQ(print_job_start(20, 16.8, 0, 60, 0), 1);
+        capture.clear();
+        EXPECT_EQ(print_line(0, c.line.c_str(), 0), 1);
+        EXPECT_EQ(capture.bytes(), picture_bytes(192, c.resolution)) << c.line;
+    }
+}
+
+// The font assignment command gives a font number another printer font of
+// the current set by its name; an unknown name or a bad digit changes nothing.
+TEST(PrintingPage, FontAssignmentCommandLine) {
+    PrintCapture capture;
+    load_escp();
+    print_job({"\xff" "U0NOSUCH", "\xff" "U9ELITE", "a", "\xff" "U0ELITE", "a"});
+    // The second "a" selects ELITE (ESC M ESC 5 ESC F) and moves over the
+    // left offset with ROMAN's 18-dot spaces first.
+    std::string want = ESCP_INIT_BYTES + "\r        a" + "\r" + ESC + "J\x1e" + "        " + ESC + "M" + ESC + "5" +
+                       ESC + "F" + "a" + "\r" + ESC + "J\x1e" + "\r\x0c";
+    EXPECT_EQ(capture.bytes(), want);
+    EXPECT_EQ(font_default_width(0), 15);
+    load_escp();   // the set as the driver file has it
+}
+
+// A key typed while printing asks what to do: ESC stops the job, SPACE
+// skips the rest of the page, ENTER goes on.
+TEST(PrintingPage, KeyDuringPrintingAsks) {
+    struct Case {
+        const char* answer;
+        int result;
+        std::string sent;
+    } cases[] = {
+        {"{ESC}", 0, ""},
+        {" ", 1, ""},
+        {"{ENTER}", 1, "\r        a"},
+    };
+    for (const Case& c : cases) {
+        PrintCapture capture;
+        print_select(0, 0);
+        ASSERT_EQ(print_job_start(20, 16.8, 0, 60, 0), 1);
+        ASSERT_TRUE(pc_keys_script(c.answer));
+        Keystroke k;
+        k.scan = 30;
+        k.ch = 'x';
+        bios_key_push(k);
+        EXPECT_EQ(print_line(0, "a", 0), c.result) << c.answer;
+        pc_keys_script(nullptr);
+        EXPECT_EQ(capture.bytes(), c.sent) << c.answer;
+    }
+}
+
+// On continuous paper a skipped page ends at the next form feed line, which
+// then prompts although the paper is continuous.
+TEST(PrintingPage, SkippedPageOnContinuousPaperPromptsAtTheFormFeed) {
+    PrintCapture capture;
+    print_select(0, 0);
+    ASSERT_EQ(print_job_start(20, 16.8, 0, 60, 0), 1);   // no prompt
+    ASSERT_TRUE(pc_keys_script(" {ENTER}"));
+    Keystroke k;
+    k.scan = 30;
+    k.ch = 'x';
+    bios_key_push(k);
+    EXPECT_EQ(print_line(0, "a", 0), 1);   // SPACE: the rest of the page goes
+    EXPECT_EQ(print_line(0, "c", 0), 1);
+    EXPECT_EQ(print_line(0, "\x0c", 0), 1);   // the page prompt: ENTER
+    EXPECT_EQ(print_line(0, "b", 0), 1);
+    print_job_end();
+    pc_keys_script(nullptr);
+    EXPECT_EQ(capture.bytes(), "\x0c\r        b\n");
+}
+
+// A pass that the quality leaves out still advances the paper.
+TEST(PrintingPage, PassAboveTheQualityStillAdvances) {
+    PrintCapture capture;
+    printer_driver.vertical_dpi = 100;
+    printer_driver.vertical_move_max = 1;   // a line feed a dot
+    printer_driver.passes[0].advance = 3;
+    printer_driver.passes[0].min_quality = 2;
+    print_select(1, 0);
+    compose_reset();
+    job_left_offset = 0;
+    job_line_spacing = 10;
+    ASSERT_EQ(compose_and_print(0, "a", 0), 1);
+    EXPECT_EQ(capture.bytes(), "");
+    EXPECT_EQ(pending_feed, 10);
+    print_select(2, 0);
+    ASSERT_EQ(compose_and_print(0, "b", 0), 1);
+    EXPECT_EQ(capture.bytes(), std::string(10, '\n') + "b");
+    EXPECT_EQ(pending_feed, 10);
+    printer_driver_use_builtin();
 }
 
 // A driver with one graphics font "G" (2 columns of 2 bytes, codes 65..66)

@@ -35,25 +35,36 @@ std::string DriverFileMaker::bytes() const {
     at16(6, 0);                        // NJ
     at16(8, 1);                        // NC
     at16(26, hdpi);
+    at16(28, graphics_block_max);
     at16(34, move_units);
     at16(36, move_max);
     at16(50, vdpi);
     at16(52, vmove_max);
     s[62] = 1;
-    s[63] = 1;
+    s[63] = char(underline_row);
+    if (!font_file.empty()) s[64] = 1;   // NB
+    s[65] = char(graphics_rows);
+    s[66] = char(graphics_columns);
+    s[73] = char(column_bytes);
     s[74] = 1;                         // NP
-    // pass: advance 0, text pass, every quality
-    s += std::string(5, '\0');
+    s[75] = char(quality_levels);
+    if (!font_file.empty()) s += std::string(4, '\0');   // the bitmap table
+    // the pass (a text pass unless pass_bitmap is set)
+    std::string pass(5, '\0');
+    pass[0] = char(pass_advance);
+    pass[1] = char(pass_bitmap);
+    pass[2] = char(pass_min_quality);
+    s += pass;
     std::string font(44, '\0');
-    font[8] = char(32);
-    font[9] = char(255);
-    font[10] = 10;
-    font[11] = 10;
+    font[8] = char(first_code);
+    font[9] = char(last_code);
+    font[10] = char(font_width);
+    font[11] = char(space_width);
     if (!widths.empty()) font[24] = 1;
     s += font;
     for (const std::string& i : init) put_blob(s, i);
     put_blob(s, font_name);
-    put16(s, 0);                       // no font file
+    put_blob(s, font_file);            // none: a resident font
     put16(s, 0);                       // select
     put16(s, 0);                       // deselect
     put16(s, 0);                       // no download file
@@ -62,8 +73,8 @@ std::string DriverFileMaker::bytes() const {
     put16(s, font_translation);
     put_blob(s, job_start);
     put_blob(s, job_end);
-    put_blob(s, "");                   // graphics prefix
-    put_blob(s, "");                   // graphics suffix
+    put_blob(s, graphics_prefix);
+    put_blob(s, graphics_suffix);
     put_blob(s, hmove);
     put_blob(s, vmove);
     put_blob(s, page_start);

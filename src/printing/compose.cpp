@@ -62,6 +62,14 @@ int set_font_index(int n) {
     return d.font_sets[print_font_set].font_of[n & 7];
 }
 
+// Adds n dots to the pending feed.  The feed is counted in 16 bits: when a
+// long run of empty lines would pass that, what is pending goes out first,
+// so that no feed is lost.
+void feed_add(int32_t n) {
+    if (int32_t(pending_feed) + n > 32767) paper_feed();
+    pending_feed = int16_t(pending_feed + n);
+}
+
 }  // namespace
 
 void compose_reset() {
@@ -178,7 +186,7 @@ int compose_and_print(int indent, const char* stored, int justify) {
     // Whatever spacing is left (also after the repeated strokes) goes into
     // the pending feed, so that the line advances the paper by exactly its
     // line spacing.
-    pending_feed = int16_t(pending_feed + spacing_left);
+    feed_add(spacing_left);
     spacing_left = 0;
     return 1;
 }
@@ -196,7 +204,7 @@ int print_passes(int32_t left) {
             }
         }
         if (spacing_left >= 1) {
-            pending_feed = int16_t(pending_feed + p.advance);
+            feed_add(p.advance);
             spacing_left = int16_t(spacing_left - p.advance);
         }
     }

@@ -1,5 +1,6 @@
 // The Print command's job: the page loop over the current window's text,
 // page prompts, print-command lines and the job's start and end.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,7 +49,8 @@ void print_command_line(const uint8_t* s) {
     const uint8_t SHA_UPPER = 0x98, SHA_LOWER = 0xE8, EL_UPPER = 0x8B, GHE_UPPER = 0x83, ER_LOWER = 0xE0;
     if (cmd == 'I' || cmd == SHA_UPPER || cmd == 'i' || cmd == SHA_LOWER) {
         double x = std::strtod(arg, nullptr);
-        if (int32_t(x * 10) != 0) {
+        if (!std::isfinite(x)) x = 0;   // "inf" or "nan" is no spacing
+        if (std::fabs(x * 10) >= 1) {   // ten times x truncates to nonzero
             double hundredths = x * INTERVAL_HUNDREDTHS;
             set_line_spacing(hundredths);
             if (cmd == 'I' || cmd == SHA_UPPER) job_remembered_spacing = hundredths;
@@ -118,6 +120,8 @@ int print_job_start(int16_t left_mm, double spacing_hundredths, int16_t print_wi
         job_initialised = 1;
     }
     job_paper_kind = paper_kind;
+    // The box-line command of one text does not reach into the next job.
+    box_repeat_mode = 0;
     sequence_send(d.job_start, 0);
     int32_t w = font_default_width(0);
     int32_t dots = mm_to_dots(int32_t(left_mm) + 1);

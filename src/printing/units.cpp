@@ -4,7 +4,8 @@
 
 #include "printing/driver.h"
 
-int16_t print_quality = 0;
+// Quality starts at the top; start-up lowers it to the driver's levels.
+int16_t print_quality = 10;
 int16_t print_font_set = 0;
 
 namespace {
@@ -60,5 +61,11 @@ int16_t symbols_to_mm(int32_t n) {
 }
 
 int32_t line_spacing_dots(double hundredths) {
-    return int32_t(printer_driver.vertical_dpi * hundredths / 100);
+    double dots = printer_driver.vertical_dpi * hundredths / 100;
+    // The feed is counted in 16 bits: a spacing beyond it (a print command
+    // asking for thousands of intervals) is the largest feed.
+    if (dots != dots) return 0;
+    if (dots > 32767) return 32767;
+    if (dots < -32767) return -32767;
+    return int32_t(dots);
 }
