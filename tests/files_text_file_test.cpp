@@ -224,6 +224,32 @@ TEST_F(TextFileTest, LongLinesAreCutWithoutLosingAByte) {
     ASSERT_EQ(l.size(), 2u);
     EXPECT_EQ(l[0].second, std::string(249, 'a') + "\xFF\xFF");
     EXPECT_EQ(l[1].second, "1x");
+
+    // A font change at every character: the line is cut where its stored
+    // form would pass what a line may hold, and every character comes back
+    // in its font.
+    std::string fonts, chars;
+    for (int i = 0; i < 250; i++) {
+        char c = (char)('a' + i % 26);
+        fonts += "\xFF";
+        fonts += (char)('1' + i % 2);
+        fonts += c;
+        chars += c;
+    }
+    l = load_bytes(fonts + "\r\n");
+    ASSERT_GE(l.size(), 2u);
+    std::string again, font_of;
+    char font = '0';
+    for (const auto& line : l) {
+        EXPECT_LT(line.second.size(), ENCODE_BUFFER_SIZE);
+        for (size_t i = 0; i < line.second.size(); i++) {
+            if (line.second[i] == '\xFF') { font = line.second[++i]; continue; }
+            again += line.second[i];
+            font_of += font;
+        }
+    }
+    EXPECT_EQ(again, chars);
+    for (int i = 0; i < 250; i++) EXPECT_EQ(font_of[(size_t)i], (char)('1' + i % 2)) << i;
 }
 
 // A 0xFF not followed by an escape code or a second 0xFF is the character
@@ -298,7 +324,8 @@ TEST_F(TextFileTest, LoadFailuresKeepTheText) {
     mkdir(at("adir").c_str(), 0755);
     spit(at("secret"), "x\r\n");
     chmod(at("secret").c_str(), 0);
-    for (const std::string& name : {at("missing"), at("adir"), std::string("")}) {
+    // A device is no text: /dev/zero would be read for ever.
+    for (const std::string& name : {at("missing"), at("adir"), std::string(""), std::string("/dev/zero")}) {
         SCOPED_TRACE(name);
         PatientKeys::answered() = 0;
         EXPECT_EQ(text_load(&text, name.c_str()), 0);

@@ -53,6 +53,7 @@ TEST(LinesCut, RemovesAtTheCursorAndCounts) {
         {"one line above line 1", 1, -3, 1, 0, {"b", "c", "d"}},
         {"two from the middle", 1, 2, 2, 1, {"a", "d"}},
         {"zero lines", 2, 0, 0, 2, {"a", "b", "c", "d"}},
+        {"the most lines above", 2, INT32_MIN, 2, 0, {"c", "d"}},
     };
     for (const Case& c : cases) {
         Text x({"a", "b", "c", "d"});

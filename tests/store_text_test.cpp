@@ -178,6 +178,7 @@ TEST(TextStoreForm, EncodeCutsOverlongLines) {
     EXPECT_GE(len, 512u);
     EXPECT_LT(len, ENCODE_BUFFER_SIZE);
     EXPECT_EQ(static_cast<uint8_t>(out[ENCODE_BUFFER_SIZE]), 0x77);
+    EXPECT_EQ(line_encode_fits(b.chars, b.attrs), 0);
     Spread d = decode(out);
     ASSERT_GT(d.chars.size(), 80u);
     ASSERT_LT(d.chars.size(), 255u);
@@ -185,6 +186,26 @@ TEST(TextStoreForm, EncodeCutsOverlongLines) {
         EXPECT_EQ(static_cast<uint8_t>(d.chars[i]), 0xFF);
         EXPECT_EQ(d.attrs[i], b.attrs[i]) << i;
     }
+}
+
+// Whether every character survives the encoding: a line at the limit, one
+// character past it, and one whose cut falls only on blanks at its end.
+TEST(TextStoreForm, EncodeFitsTellsWhetherCharactersWouldBeLost) {
+    LineBuffer b{};
+    // The font changes at every character after the first: 1 + 171 * 3 =
+    // 514 bytes for 172 characters, the encoding stops once past 512.
+    for (int i = 0; i < 172; ++i) {
+        b.chars[i] = 'a';
+        b.attrs[i] = static_cast<uint8_t>(i % 2);
+    }
+    b.chars[172] = 0;
+    EXPECT_EQ(line_encode_fits(b.chars, b.attrs), 1);
+    b.chars[172] = 'z';
+    EXPECT_EQ(line_encode_fits(b.chars, b.attrs), 0);
+    std::memset(b.chars + 172, ' ', 20);
+    EXPECT_EQ(line_encode_fits(b.chars, b.attrs), 1);
+    std::strcpy(b.chars, "plain words");
+    EXPECT_EQ(line_encode_fits(b.chars, b.attrs), 1);
 }
 
 // ------------------------------------------------------------ normalising
@@ -222,6 +243,44 @@ TEST_F(TextStore, InsertStoredNormalises) {
         EXPECT_GE(mem_block_size(t.cur_line), LINE_NODE_HEADER + c.text.size() + 1) << c.what;
         EXPECT_LE(mem_block_size(t.cur_line), LINE_NODE_HEADER + c.text.size() + 1 + 7) << c.what;
     }
+}
+
+// A stored text longer than line_encode makes (a file line that changes the
+// font at every character) is stored as line_encode would store its
+// characters, so that every buffer of ENCODE_BUFFER_SIZE bytes takes it;
+// escapes that change nothing go first, so no character is lost for them.
+TEST_F(TextStore, OverlongStoredTextIsEncodedAgain) {
+    std::string alternating, redundant;
+    for (int i = 0; i < 250; ++i) alternating += i % 2 ? "\xFF" "0b" : "\xFF" "1a";
+    for (int i = 0; i < 200; ++i) redundant += "\xFF" "3\xFF_";
+    redundant += "  word  ";
+    Spread want = decode(alternating);
+    ASSERT_EQ(want.chars.size(), 250u);
+    for (int replace = 0; replace < 2; ++replace) {
+        text_move_top(&t);
+        if (replace) line_replace_stored(&t, 1, alternating.c_str());
+        else line_insert_stored(&t, 1, alternating.c_str());
+        EXPECT_EQ(line_indent(&t), 1);
+        const size_t len = std::strlen(t.cur_line->text);
+        EXPECT_LT(len, ENCODE_BUFFER_SIZE);
+        EXPECT_GE(len, static_cast<size_t>(ENCODE_LIMIT));
+        EXPECT_LE(mem_block_size(t.cur_line), LINE_NODE_HEADER + len + 1 + 7);
+        Spread got = decode(t.cur_line->text);
+        ASSERT_GT(got.chars.size(), 100u);
+        EXPECT_EQ(got.chars, want.chars.substr(0, got.chars.size()));
+        EXPECT_EQ(got.attrs, std::vector<uint8_t>(want.attrs.begin(), want.attrs.begin() + got.attrs.size()));
+        expect_consistent(&t);
+    }
+    // A text that fits is kept byte for byte, however long its indent.
+    const std::string fitted = t.cur_line->text;
+    line_insert_stored(&t, 0, (std::string(40, ' ') + fitted).c_str());
+    EXPECT_EQ(line_indent(&t), 40);
+    EXPECT_EQ(std::string(t.cur_line->text), fitted);
+    // The blanks before the word carry no escapes now: they are the indent.
+    line_insert_stored(&t, 1, redundant.c_str());
+    EXPECT_EQ(line_indent(&t), 3);
+    EXPECT_STREQ(t.cur_line->text, "\xFF_\xFF" "3word");
+    EXPECT_EQ(text_line_count(&t), 3);
 }
 
 // ------------------------------------------------------------ the list

@@ -19,7 +19,8 @@ int32_t lines_cut(TextBuffer* text, int32_t n, TextBuffer* dest) {
         last = text->prev_line;
     } else if (n < 0) {
         last = text->prev_line;
-        while (count < -n && text_prev(text)) ++count;
+        const int64_t up = -static_cast<int64_t>(n);   // INT32_MIN too
+        while (count < up && text_prev(text)) ++count;
         first = text->cur_line;
         keep = text->line_no;
     }

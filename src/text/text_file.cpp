@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -65,9 +66,11 @@ struct LineReader {
 };
 static LineReader reader;
 
-// Room for a raw line: 250 columns of characters, each of which may follow
-// a few escape pairs; a line whose escapes alone would pass this is cut too.
-enum { RAW_LINE_BYTES = 1000 };
+// Room for a raw line after its leading blanks (they become the indent):
+// as much as a stored line may hold.  A line whose characters and escapes
+// would pass it is cut like a line of over 250 columns, so that a line
+// changing font at every character loses nothing.
+enum { RAW_LINE_BYTES = ENCODE_BUFFER_SIZE - 1 };
 
 static void reader_reset() {
     file_count = file_pos = FILE_BUFFER_SIZE;
@@ -133,6 +136,8 @@ static bool reader_line(std::string& out, std::vector<size_t>& lone) {
     size_t tail = out.size();                // where the escapes after the last character start
     uint8_t tail_font = font, tail_underline = underline;
     bool took_char = false;
+    bool took_nonblank = !out.empty();       // a carried start counts no indent
+    size_t indent = 0;                       // leading blanks so far: not held by the stored text
     for (;;) {
         // A run of plain characters straight from the file buffer.
         if (reader.back_count == 0 && file_pos < file_count && columns < LINE_MAX_CHARS) {
@@ -140,9 +145,25 @@ static bool reader_line(std::string& out, std::vector<size_t>& lone) {
             size_t limit = (size_t)(file_count - file_pos);
             size_t room = (size_t)(LINE_MAX_CHARS - columns);
             if (room < limit) limit = room;
-            if (out.size() + limit > RAW_LINE_BYTES) limit = RAW_LINE_BYTES - out.size();
+            // A lone 0xFF is doubled in `out` until line_tidy: it holds one byte.
+            size_t held = out.size() - indent - lone.size();
+            if (!took_nonblank) {
+                limit = std::min(limit, room);   // blanks first: they may all be indent
+            } else if (held + limit > RAW_LINE_BYTES) {
+                limit = RAW_LINE_BYTES - held;
+            }
             size_t k = 0;
             while (k < limit && plain_byte(p[k])) k++;
+            if (!took_nonblank && k) {
+                size_t b = 0;
+                while (b < k && p[b] == ' ') b++;
+                indent += b;
+                if (b < k) {
+                    took_nonblank = true;
+                    // What follows the blanks must fit as well.
+                    if (k - b > RAW_LINE_BYTES - held) k = b + (RAW_LINE_BYTES - held);
+                }
+            }
             if (k) {
                 reader.after_cr = false;
                 out.append((const char*)p, k);
@@ -192,7 +213,9 @@ static bool reader_line(std::string& out, std::vector<size_t>& lone) {
                 width++;
         }
         bool full = width > 0 && columns >= LINE_MAX_CHARS;
-        bool no_room = out.size() + (size_t)(c == '\t' ? width : unit_len) > RAW_LINE_BYTES;
+        bool blanks = !took_nonblank && (c == '\t' || c == ' ');   // leading blanks are indent
+        size_t unit_bytes = c == '\t' ? (size_t)width : lone_ff ? 1 : (size_t)unit_len;
+        bool no_room = !blanks && out.size() - indent - lone.size() + unit_bytes > RAW_LINE_BYTES;
         if (full || no_room) {
             // The rest goes on in the next line, in the state of the cut.
             if (!took_char) {
@@ -221,6 +244,7 @@ static bool reader_line(std::string& out, std::vector<size_t>& lone) {
             return true;
         }
         if (width == 0) {
+            took_nonblank = true;   // blanks after an escape may carry its underline
             char d = unit[1];
             if (d >= '0' && d <= '7') font = (uint8_t)(d - '0');
             else if (d == '_') underline = 1;
@@ -230,7 +254,12 @@ static bool reader_line(std::string& out, std::vector<size_t>& lone) {
         }
         if (c == '\t') {
             out.append((size_t)width, ' ');
+            if (blanks) indent += (size_t)width;
+        } else if (blanks) {
+            out += ' ';
+            indent++;
         } else {
+            took_nonblank = true;
             if (lone_ff) lone.push_back(out.size());
             out.append(unit, (size_t)unit_len);
         }
@@ -293,13 +322,20 @@ static void line_tidy(std::string& line, const std::vector<size_t>& lone) {
     line.swap(out);
 }
 
+// A character or block device (a terminal, /dev/zero, a disk) is no text:
+// reading it would wait for keys or never end.  Files and pipes are read.
+static bool is_device(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
+}
+
 int text_load(TextBuffer* text, const char* path) {
     if (!path) path = "";
     if (startup_done)
         show_busy(CP866("ЧТЕНИЕ.ЖДИ"), "READING.WAIT", CP866("Подождите. Загружается файл "),
                   "Wait a minute. File is reading ", path);
     int h = -1;
-    if (*path && !dos_is_directory(path)) h = dos_open(path, DOS_READ);
+    if (*path && !dos_is_directory(path) && !is_device(path)) h = dos_open(path, DOS_READ);
     if (h < 0) {
         message_with_name(CP866("Нет такого файла "), "No such file ", path);
         return 0;

@@ -1,6 +1,8 @@
 #include "text/text_store.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "shell/errors.h"
 #include "text/heap.h"
@@ -33,13 +35,12 @@ struct Normalised {
     uint8_t indent;
 };
 
-Normalised line_normalise(int base_indent, const char* s) {
-    if (!s) s = "";
-    size_t len = std::strlen(s);
+// The length of s[0..len) without its trailing spaces and without one
+// attribute escape at the very end: it changes nothing that is shown.  The
+// line is read as line_decode reads it, so that the second 0xFF of a
+// doubled 0xFF character is not taken for an escape.
+size_t trimmed_length(const char* s, size_t len) {
     while (len > 0 && s[len - 1] == ' ') --len;
-    // One attribute escape at the very end changes nothing that is shown:
-    // drop it, reading the line as line_decode does so that the second 0xFF
-    // of a doubled 0xFF character is not taken for an escape.
     if (len >= 2 && byte_at(s, len - 2) == STORED_ESCAPE && escape_follower(byte_at(s, len - 1))) {
         size_t i = 0;
         while (i < len - 2) {
@@ -51,22 +52,56 @@ Normalised line_normalise(int base_indent, const char* s) {
         }
         if (i == len - 2) len -= 2;
     }
+    return len;
+}
+
+// The longest stored text a node holds: what line_encode can produce, so
+// that every caller's buffer of ENCODE_BUFFER_SIZE bytes takes any line.
+constexpr size_t STORED_MAX = ENCODE_BUFFER_SIZE - 1;
+
+// A stored text longer than a node may hold, spread out and encoded again
+// (which drops escapes that change nothing and cuts the line where its
+// stored form passes 512 bytes).
+char refitted[ENCODE_BUFFER_SIZE];
+
+Normalised line_normalise(int base_indent, const char* s) {
+    if (!s) s = "";
+    size_t len = trimmed_length(s, std::strlen(s));
     size_t spaces = 0;
     while (spaces < len && s[spaces] == ' ') ++spaces;
+    const char* text = s + spaces;
+    size_t text_len = len - spaces;
+    size_t blanks_before = spaces;   // blanks right before text that may stay in it
+    if (text_len > STORED_MAX) {
+        // s may be a node's text or any buffer: copy before decoding.
+        std::string copy(text, text_len);
+        LineBuffer spread;
+        line_decode(copy.c_str(), spread.chars, spread.attrs);
+        line_encode(spread.chars, spread.attrs, refitted);
+        text = refitted;
+        text_len = trimmed_length(refitted, std::strlen(refitted));
+        // Blanks that only carried escapes lead the text now: they indent it.
+        size_t more = 0;
+        while (more < text_len && text[more] == ' ') ++more;
+        text += more;
+        text_len -= more;
+        spaces += more;
+        blanks_before = more;
+    }
     // The indent holds at most 255; spaces beyond that stay in the text.
     long total = static_cast<long>(base_indent) + static_cast<long>(spaces);
-    size_t skip = spaces;
     uint8_t indent;
     if (total < 0) {
         indent = 0;
     } else if (total > 255) {
         indent = 255;
-        long keep = total - 255;
-        skip = keep >= static_cast<long>(spaces) ? 0 : spaces - static_cast<size_t>(keep);
+        size_t keep = std::min(static_cast<size_t>(total - 255), std::min(spaces, blanks_before));
+        text -= keep;
+        text_len += keep;
     } else {
         indent = static_cast<uint8_t>(total);
     }
-    return Normalised{s + skip, len - skip, indent};
+    return Normalised{text, text_len, indent};
 }
 
 LineNode* node_new(size_t length) {
@@ -255,7 +290,8 @@ int line_get(const TextBuffer* t, char* chars, uint8_t* attrs) {
     return 1;
 }
 
-char* line_encode(const char* chars, const uint8_t* attrs, char* out) {
+// The encoding of line_encode; returns how many characters it took.
+static size_t encode_into(const char* chars, const uint8_t* attrs, char* out) {
     size_t o = 0, i = 0;
     while (chars[i] == ' ') out[o++] = chars[i++];
     uint8_t font = 0, underline = 0;
@@ -283,7 +319,20 @@ char* line_encode(const char* chars, const uint8_t* attrs, char* out) {
         ++i;
     }
     out[o] = '\0';
+    return i;
+}
+
+char* line_encode(const char* chars, const uint8_t* attrs, char* out) {
+    encode_into(chars, attrs, out);
     return out;
+}
+
+int line_encode_fits(const char* chars, const uint8_t* attrs) {
+    char out[ENCODE_BUFFER_SIZE];
+    size_t i = encode_into(chars, attrs, out);
+    // Blanks at the end are never stored: losing them loses nothing.
+    while (chars[i] == ' ') ++i;
+    return chars[i] == 0;
 }
 
 void line_decode(const char* stored, char* chars, uint8_t* attrs) {

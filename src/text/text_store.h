@@ -116,19 +116,27 @@ int line_indent(const TextBuffer* t);                  // 0 without a line
 void line_set_indent(TextBuffer* t, int n);            // max(0, n), at most 255
 int line_visible_length(const TextBuffer* t);          // without indent; checked <= 255 (TX)
 // The stored text without the indent into out (room for ENCODE_BUFFER_SIZE
-// bytes: stored lines come from line_encode or are at most 250 bytes);
-// 0 without a line.
+// bytes: no node holds more than line_encode makes); 0 without a line.
 int line_get_stored(const TextBuffer* t, char* out);
 int line_get(const TextBuffer* t, char* chars, uint8_t* attrs);  // decoded; 0 without a line
 
 // Stored form of chars/attrs into out (ENCODE_BUFFER_SIZE bytes); returns out.
+// The characters after the point where the stored form passes ENCODE_LIMIT
+// bytes are left out.
 char* line_encode(const char* chars, const uint8_t* attrs, char* out);
+// 1 when line_encode keeps every character of chars/attrs but blanks at the
+// end; a line that changes attributes at many characters may not fit (for
+// commands that must not lose characters, such as joining two lines).
+int line_encode_fits(const char* chars, const uint8_t* attrs);
 // Stored form into chars/attrs (room for 256 each: a stored form decodes to at
 // most 255 characters; longer input is cut there).
 void line_decode(const char* stored, char* chars, uint8_t* attrs);
 
 // Insert s (stored form) before the current line; it becomes current.  Its
-// indent is base_indent plus the leading spaces of s.
+// indent is base_indent plus the leading spaces of s.  A text longer than
+// ENCODE_BUFFER_SIZE - 1 bytes is decoded and encoded again first, as
+// line_encode would store its characters (at most 512 bytes and the last
+// character's escapes).
 void line_insert_stored(TextBuffer* t, int base_indent, const char* s);
 // Replace the current line's indent and text (past the end: insert).
 void line_replace_stored(TextBuffer* t, int base_indent, const char* s);
