@@ -183,4 +183,59 @@ TEST_F(EditorBlocks, FontCommandOnLinesTogglesPerCharacter) {
     EXPECT_EQ(attrs_of(0), std::vector<uint8_t>({1, 0}));
 }
 
+// Keys typed ahead: the window and the status line wait for the keyboard to
+// be idle, so the busy note of a long command is still shown after it.  The
+// loop looks for a waiting key just after it has read one, so the last key
+// of the script is taken from the keyboard while the key before it is read:
+// the mode field is noted then.
+struct TypedAheadNotes : FrontEnd {
+    std::deque<Keystroke>* keys = nullptr;
+    std::string mode_field_at_last_read;
+    void present() override {}
+    bool key_ready() override { return !keys->empty(); }
+    Keystroke next_key() override {
+        if (keys->empty()) return Keystroke{68, 0, 0};
+        if (keys->size() == 1) mode_field_at_last_read = EditorFixture::screen_row(2).substr(1, 19);
+        Keystroke k = keys->front();
+        keys->pop_front();
+        return k;
+    }
+    void idle(int) override {}
+    bool real_time() const override { return false; }
+};
+
+TEST_F(EditorBlocks, LongCommandsShowTheirBusyNote) {
+    struct Case {
+        const char* keys;   // the command
+        const char* note;
+    };
+    const Case cases[] = {
+        {"{F3}{CTRL-F3}", "CUT.WAIT"},
+        {"{CTRL-F4}", "PASTE.WAIT"},
+        {"{SHIFT-F4}", "PASTE.WAIT"},
+        {"{SHIFT-F2}", "REPLACE.WAIT"},
+        {"{SHIFT-UP}", "GO UP.WAIT"},
+        {"{SHIFT-DOWN}", "GO DOWN.WAIT"},
+        {"{F3}{ALT-F2}", "FONT.WAIT"},
+    };
+    message_language = 0;
+    std::strcpy(search_pattern, "b");
+    std::strcpy(replacement, "c");
+    for (const Case& c : cases) {
+        lines({"a", "b"});
+        t.block_mode = 0;   // a paste leaves its lines marked
+        text_clear(&pocket);
+        line_insert_stored(&pocket, 0, "p");
+        keys(std::string(c.keys) + "{LEFT}{LEFT}");
+        TypedAheadNotes ahead;
+        ahead.keys = &fe.keys;
+        pc_set_front_end(&ahead);
+        edit_loop(&t, 0, 0);
+        pc_set_front_end(&fe);
+        std::string field = ahead.mode_field_at_last_read;
+        while (!field.empty() && field.back() == ' ') field.pop_back();
+        EXPECT_EQ(field, c.note) << c.keys;
+    }
+}
+
 }  // namespace

@@ -98,6 +98,28 @@ TEST(EditorE2e, JoinPastColumn250IsRefused) {
     EXPECT_EQ(text_row(after, 1), std::string(60, 'b'));
 }
 
+TEST(EditorE2e, JoinOfLinesFullOfFontChangesIsRefused) {
+    // 100 + 100 columns fit, but a font change at every character would not.
+    std::string a, b;
+    for (int i = 0; i < 100; i++) {
+        a += std::string("\xFF") + (char)('1' + i % 2) + 'a';
+        b += std::string("\xFF") + (char)('1' + i % 2) + 'b';
+    }
+    auto run = [&](const std::string& keys) {
+        E2eOptions o;
+        o.keys = "{F9}" + keys;
+        o.args.push_back("t.txt");
+        o.files = {{"t.txt", a + "\r\n" + b + "\r\n"}, {"SETUP.SKR", english_setup()}};
+        return e2e_run(o);
+    };
+    E2eRun r = run("{END}{DEL}");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(r.screen.contains("String would be too large")) << r.screen.text();
+    E2eRun after = run("{END}{DEL} {HOME}");
+    EXPECT_EQ(text_row(after, 0), std::string(78, 'a'));
+    EXPECT_EQ(text_row(after, 1), std::string(78, 'b'));
+}
+
 TEST(EditorE2e, MovesAndScrolling) {
     std::string many;
     for (int i = 0; i < 60; ++i) many += "line" + std::to_string(i) + "\r\n";

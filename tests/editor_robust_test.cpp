@@ -3,6 +3,7 @@
 #include "editor_fixture.h"
 
 #include <random>
+#include <stdexcept>
 
 #include "text/blocks.h"
 #include "text/heap.h"
@@ -89,6 +90,38 @@ TEST_F(EditorRobust, RandomKeysKeepTheTextConsistent) {
     }
     text_clear(&pocket);
     search_pattern[0] = replacement[0] = 0;
+}
+
+// A key source that fails with something other than a program error (a
+// script run dry, a refused host allocation) once its keys are used up.
+struct FailingFrontEnd : EditorFrontEnd {
+    Keystroke next_key() override {
+        if (keys.empty()) throw std::runtime_error("no more keys");
+        return EditorFrontEnd::next_key();
+    }
+};
+
+TEST_F(EditorRobust, AForeignFailureHandsTheCallerTheLinesOfTheWorkCopy) {
+    lines({"ab", "cd", "ef"});
+    FailingFrontEnd failing;
+    pc_set_front_end(&failing);
+    std::vector<ScriptKey> list;
+    KeyScriptError error;
+    ASSERT_TRUE(key_script_parse("{END}{DEL}", list, error));
+    uint8_t locks = 0;
+    for (const ScriptKey& k : list) {
+        Keystroke s;
+        if (key_script_deliver(k, locks, s)) failing.keys.push_back(s);
+    }
+    // The join frees the node of "cd" in the work copy before the keys run out.
+    EXPECT_THROW(edit_loop(&t, 0, 0), std::runtime_error);
+    pc_set_front_end(&fe);
+    EXPECT_EQ(edit_state.active, 0);
+    EXPECT_EQ(edit_state.caller_text, nullptr);
+    EXPECT_EQ(t.line_count, 2);
+    EXPECT_EQ(line(0), "abcd");
+    EXPECT_EQ(line(1), "ef");
+    expect_consistent("after the failure");
 }
 
 }  // namespace

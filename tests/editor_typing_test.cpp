@@ -188,6 +188,24 @@ TEST_F(EditorTyping, TextModeDoesNotWrap) {
     EXPECT_EQ(line(0), "aaaa bbbb cccc dddd");
 }
 
+TEST_F(EditorTyping, CharacterTypedFarRightOfAShortLineShowsInAScrolledWindow) {
+    // The padding starts left of the window; the typed character and the
+    // padding inside the window are shown all the same.
+    for (uint8_t mode : {uint8_t(1), uint8_t(0)}) {
+        lines({"ab"});
+        t.scroll_column = 60;
+        t.column = 70;
+        t.typing_attribute = ATTR_UNDERLINE;
+        insert_mode = mode;
+        run("x");
+        EXPECT_EQ(t.scroll_column, 60) << int(mode);
+        EXPECT_EQ(row(0), std::string(10, ' ') + "x") << "insert " << int(mode);
+        EXPECT_TRUE(video_cell_get(TOP, LEFT + 5).underline) << "insert " << int(mode);
+        text_window_draw(&t);
+        EXPECT_EQ(row(0), std::string(10, ' ') + "x") << "insert " << int(mode);
+    }
+}
+
 TEST_F(EditorTyping, TypingPastTheWindowEdgeScrollsColumnByColumn) {
     lines({""});
     run(std::string(45, 'x'));

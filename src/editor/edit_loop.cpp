@@ -542,5 +542,15 @@ KeyCode edit_loop(TextBuffer* text, KeyCode first_key, int single_line) {
         message_wait_key(CP866("Исчерпана оперативная память или неправильная макрокоманда"),
                          "No memory or bad macro");
         return KEY_NONE;
+    } catch (...) {
+        // Anything else goes on to the caller, but the caller's text first
+        // takes the lines as the work copy left them: the work copy may have
+        // freed lines the caller's record still pointed at.
+        if (e.caller_text) *e.caller_text = e.work;
+        e.caller_text = nullptr;
+        e.active = 0;
+        e.line_state = 0;
+        e.pending_key = 0;
+        throw;
     }
 }

@@ -15,6 +15,8 @@ static void key_paste(int as_lines) {
     TextBuffer& w = e.work;
     if (e.single_line) return;   // a prompt's text stays one line
     line_commit();
+    if (!seam_pocket_has_lines()) return;
+    status_show_busy(CP866("ВСТАВКА.ЖДИ"), "PASTE.WAIT");
     int16_t row = w.row;
     if (!seam_pocket_paste(&w, as_lines)) return;
     mark_modified();

@@ -93,6 +93,12 @@ static void key_del() {
     }
     std::memcpy(work_line.chars + e.line_length, next.chars, (size_t)add + 1);
     std::memcpy(work_line.attrs + e.line_length, next.attrs, (size_t)add);
+    if (!line_encode_fits(work_line.chars, work_line.attrs)) {
+        // The columns fit but the font changes would not: the line stays.
+        work_line.chars[e.line_length] = 0;
+        message_wait_key(CP866("Превышена допустимая длина строки"), "String would be too large");
+        return;
+    }
     e.line_length = (int16_t)(e.line_length + add);
     edit_line_sync();
     line_replace(&w, e.indent_column, work_line.chars, work_line.attrs);

@@ -11,10 +11,12 @@
 #include "text/chars.h"
 #include "text/text_store.h"
 
-// One character drawn at text column `column` (inside the window only).
+// The n characters from text column `column` drawn (the part inside the
+// window only: padding that starts left of the window still shows the
+// character typed at its end).
 static void draw_cells(int16_t column, int16_t index, int16_t n) {
     EditState& e = edit_state;
-    if (column < e.work.scroll_column || column >= e.right_limit) return;
+    if (column + n <= e.work.scroll_column || column >= e.right_limit) return;
     char chars[256];
     uint8_t attrs[256];
     if (n > 255) n = 255;

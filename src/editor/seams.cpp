@@ -18,6 +18,8 @@ void seam_block_cut(TextBuffer* t) { pocket_cut(t); }
 
 int seam_pocket_paste(TextBuffer* t, int as_lines) { return pocket_paste(t, as_lines); }
 
+int seam_pocket_has_lines() { return pocket.line_count > 0; }
+
 void seam_block_map_attr(TextBuffer* t, FontTransform transform, int a) {
     AttrTransform f = attr_toggle_underline;
     switch (transform) {

@@ -16,6 +16,8 @@ void seam_block_cut(TextBuffer* t);
 // rectangle at the cursor column; the pasted part becomes t's block.
 // Returns 0 (nothing done) when the Pocket is empty.
 int seam_pocket_paste(TextBuffer* t, int as_lines);
+// The Pocket holds at least one line.
+int seam_pocket_has_lines();
 // Every character of the marked block through the transform.
 void seam_block_map_attr(TextBuffer* t, FontTransform transform, int a);
 // The search pattern from the cursor on; 1 when found (cursor on it).
