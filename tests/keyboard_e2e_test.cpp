@@ -42,6 +42,26 @@ TEST(KeyboardE2e, AMacroWaitingForAKeyShowsTheBusyNote) {
     EXPECT_NE(r.screen.row(2).find("ЖДУ КЛАВИШУ"), std::string::npos) << r.screen.row(2);
 }
 
+TEST(KeyboardE2e, TheBusyNoteGoesOnceTheKeyHasCome) {
+    // The mode field shows the editor's modes again after the wait, also
+    // when the macro has ended and the user types on.
+    struct Case { const char* macro; const char* keys; const char* text; };
+    const Case cases[] = {
+        {"MACRO w\r\n ab{WAIT}\r\n", "{ALT-W}q", "ab "},
+        {"MACRO w\r\n ab{WAIT}cd\r\n", "{ALT-W}q", "abcd "},
+        {"MACRO w\r\n ab{KEY}\r\n", "{ALT-W}qw", "abqw "},
+        {"MACRO w\r\n {ЖДАТЬ}{КЛАВИША}x\r\n", "{ALT-W}{F10}q", "qx "},
+    };
+    E2eRun plain = run_with_macros("", "");
+    for (const Case& c : cases) {
+        E2eRun r = run_with_macros(c.macro, c.keys);
+        ASSERT_EQ(r.status, 0) << c.keys << r.err;
+        EXPECT_EQ(r.screen.find_row(std::string("\u2551") + c.text), 3) << c.keys << "\n" << r.screen.text();
+        EXPECT_EQ(r.screen.row(2).find("ЖДУ КЛАВИШУ"), std::string::npos) << c.keys << "\n" << r.screen.row(2);
+        EXPECT_EQ(r.screen.cells(2, 0, 20), plain.screen.cells(2, 0, 20)) << c.keys;
+    }
+}
+
 TEST(KeyboardE2e, TheStartUpMacroPlaysByItselfOnce) {
     // The key carrying Х; {-26} names its key but a macro starts no macro.
     E2eRun r = run_with_macros("МАКРО Х\r\n hello{-26}world\r\n", "");
@@ -66,6 +86,29 @@ TEST(KeyboardE2e, ABadMacroFileKeepsTheGoodMacros) {
     E2eRun r = e2e_run(o);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.screen.contains("ok")) << r.screen.text();
+}
+
+TEST(KeyboardE2e, MacrosThatDoNotFitIntoMemoryAreLeftOut) {
+    // 26 macros of 300 lines of 200 characters: more than 640K.
+    std::string bytes;
+    for (char k = 'a'; k <= 'z'; ++k) {
+        bytes += std::string("MACRO ") + k + "\r\n";
+        for (int i = 0; i < 300; ++i) bytes += " " + std::string(200, k) + "\r\n";
+    }
+    E2eOptions o;
+    o.files = {{"KEYMACRO.SKR", bytes}};
+    o.keys = "ab{ALT-A}{ALT-Z}c";
+    o.args = {"-L", "--memory=640K"};
+    E2eRun r = e2e_run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(r.screen.valid);
+    EXPECT_EQ(r.screen.find_row("\u2551abc "), 3) << r.screen.text();
+    EXPECT_FALSE(r.screen.contains("aaaa") || r.screen.contains("zzzz")) << "no macro half loaded";
+
+    o.args = {"-L"};   // with the memory to hold them they play
+    r = e2e_run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.screen.contains("zzzz")) << r.screen.text();
 }
 
 TEST(KeyboardE2e, F9AndCtrlF9SwitchTheLayoutAndTheIndicator) {

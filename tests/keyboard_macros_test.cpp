@@ -146,6 +146,33 @@ TEST_F(KeyboardMacros, WaitDiscardsAKeyAndKeyPassesItOn) {
     EXPECT_FALSE(macro_playing());
 }
 
+TEST_F(KeyboardMacros, LayoutKeysReadByWaitOrKeyRedrawTheIndicator) {
+    struct Case { const char* body; uint8_t scan; KeyCode expect; int16_t latin; bool alternative; };
+    const Case cases[] = {
+        {"{WAIT}", 67, 0, 1, false},              // F9 eaten, the layout switched all the same
+        {"{WAIT}", 102, 0, 0, true},              // CTRL-F9
+        {"{KEY}", 67, 0, 1, false},               // own driver: F9 reaches no command
+        {"{KEY}", 102, KEY_CTRL_F9, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.body) + " " + std::to_string(c.scan));
+        latin_layout = 0;
+        layout_pair_select(false);
+        keyboard_note_counts = {};
+        define('w', {c.body});
+        ScriptedKeys::push(17, 0);    // ALT-W
+        ScriptedKeys::push(c.scan, 0);
+        ASSERT_EQ(get_key(), 0);
+        EXPECT_EQ(get_key(), c.expect);
+        EXPECT_EQ(latin_layout, c.latin);
+        EXPECT_EQ(layout_alternative_active(), c.alternative);
+        EXPECT_EQ(keyboard_note_counts.layout, 1);
+        EXPECT_EQ(keyboard_note_counts.wait_key, 1);
+        EXPECT_EQ(get_key(), KEY_MACRO_END);
+    }
+    layout_pair_select(false);
+}
+
 TEST_F(KeyboardMacros, LayoutKeysInPlayback) {
     define('f', {"{F9}q{CTRL-F9}{F9}"});
     ScriptedKeys::push(33, 0);

@@ -238,6 +238,30 @@ TEST_F(ScreenFontFiles, A3584ByteFileIsTakenOnEgaAndRefusedOnCga) {
     EXPECT_EQ(screen_font_table[3], screen_font0) << "3584 div 256 = 14, not 8";
 }
 
+TEST_F(ScreenFontFiles, TheFirstInitChoosesAdapterAndFontsForTheWholeRun) {
+    FontDir dir;
+    dir.write("CGA1.SFN", std::vector<uint8_t>(2048, 0x3C));
+    dir.write("EGA1.SFN", std::vector<uint8_t>(3584, 0x66));
+    start(ADAPTER_EGA, ADAPTER_TYPE_CGA, 1);   // -AC on an EGA
+    EXPECT_EQ(adapter, ADAPTER_TYPE_CGA);
+    EXPECT_EQ(bios_video_mode(), 0x06);
+    EXPECT_EQ(adapter_params.char_height, 8);
+    ASSERT_NE(screen_font_table[1], screen_font0);
+    const uint8_t* font1 = screen_font_table[1];
+    EXPECT_EQ(font1[0], 0x3C) << "the CGA fonts";
+
+    // A later init neither detects again nor reads the font files again.
+    dir.write("CGA1.SFN", std::vector<uint8_t>(2048, 0x11));
+    adapter_choice = -1;
+    EXPECT_EQ(screen_init(0), 1);
+    EXPECT_EQ(adapter, ADAPTER_TYPE_CGA);
+    EXPECT_EQ(bios_video_mode(), 0x03);
+    EXPECT_EQ(screen_font_table[1], font1);
+    EXPECT_EQ(font1[0], 0x3C);
+    EXPECT_EQ(screen_init(1), 1);
+    EXPECT_EQ(bios_video_mode(), 0x06);
+}
+
 TEST_F(ScreenFontFiles, TheLengthRuleAllowsTrailingBytes) {
     FontDir dir;
     std::vector<uint8_t> f(3584 + 255, 0x11), g(3584 + 256, 0x22), h(3583, 0x33);

@@ -5,6 +5,8 @@
 
 void keyboard_note_layout();       // redraw the layout indicator
 void keyboard_note_wait_key();     // "ЖДУ КЛАВИШУ" / "WAIT A KEY"
+// The key has come: the mode field shows again what the note covered.
+void keyboard_note_wait_done();
 
 // Tests count the notes instead of drawing them.
 struct KeyboardNoteCounts {

@@ -129,13 +129,14 @@ void macro_stop_all() {
 static KeyCode playback_command(KeyCode code) {
     switch (code) {
     case KEY_MACRO_WAIT:
-        keyboard_note_wait_key();
-        read_keystroke();
-        return KEY_NONE;
     case KEY_MACRO_KEY: {
         keyboard_note_wait_key();
         KeyCode k = read_keystroke();
+        keyboard_note_wait_done();
+        // F9 and CTRL-F9 have switched the layout even when the key itself
+        // is dropped.
         if (k == KEY_F9 || k == KEY_CTRL_F9) keyboard_note_layout();
+        if (code == KEY_MACRO_WAIT) return KEY_NONE;
         if (own_keyboard_driver && k == KEY_F9) k = KEY_NONE;
         return k;
     }
@@ -224,23 +225,40 @@ static bool macro_file_header(const char* line, int len) {
                         std::memcmp(line, "\x8C\x80\x8A\x90\x8E ", 6) == 0);
 }
 
+// Frees the texts of every key slot.
+static void macro_slots_clear() {
+    for (TextBuffer*& slot : macro_slots) {
+        if (slot) text_free(slot);
+        slot = nullptr;
+    }
+}
+
 void keymacro_read(DataStream* f) {
     if (!f) return;
-    TextBuffer* scratch = text_new(nullptr);
-    char line[MACRO_FILE_LINE + 1];
-    int len = 0;
-    bool have = macro_file_line(f, line, len);
-    while (have && macro_file_header(line, len)) {
-        // A header without a key character names no key.
-        uint8_t key = len > 6 ? (uint8_t)line[6] : 0;
-        while ((have = macro_file_line(f, line, len)) && len > 0 && line[0] == ' ') {
-            line_insert_stored(scratch, 0, line);
-            text_next(scratch);
+    TextBuffer* scratch = nullptr;
+    try {
+        ErrorFrame frame;
+        scratch = text_new(nullptr);
+        char line[MACRO_FILE_LINE + 1];
+        int len = 0;
+        bool have = macro_file_line(f, line, len);
+        while (have && macro_file_header(line, len)) {
+            // A header without a key character names no key.
+            uint8_t key = len > 6 ? (uint8_t)line[6] : 0;
+            while ((have = macro_file_line(f, line, len)) && len > 0 && line[0] == ' ') {
+                line_insert_stored(scratch, 0, line);
+                text_next(scratch);
+            }
+            if (key != 0) macro_define(key, scratch);
+            text_clear(scratch);
         }
-        if (key != 0) macro_define(key, scratch);
-        text_clear(scratch);
+    } catch (const ErrorRaised& e) {
+        if (e.code != ERR_NO_MEMORY) throw;
+        // Macros that do not fit into memory are not loaded at all: the
+        // program starts without them and keeps its memory for the texts.
+        macro_slots_clear();
     }
-    text_free(scratch);
+    if (scratch) text_free(scratch);
 }
 
 void keymacro_load() {
@@ -252,9 +270,6 @@ void keymacro_load() {
 
 void macro_reset() {
     macro_stop_all();
-    for (TextBuffer*& slot : macro_slots) {
-        if (slot) text_free(slot);
-        slot = nullptr;
-    }
+    macro_slots_clear();
     autostart_pending = true;
 }

@@ -21,6 +21,10 @@ ScreenAttr status_line_attribute = 0x07;
 uint8_t save_stack_depth = 0;
 uint8_t note_column = 0;
 
+// What the mode field shows: its text is at most 19 characters, the escapes
+// it may hold included in the room kept here.
+static char mode_field_text[64] = "";
+
 namespace {
 
 // Kept wider than a byte so that a window whose origin lies left of or
@@ -176,6 +180,10 @@ KeyCode message_wait_key(const char* russian, const char* english) {
 // ------------------------------------------------------------- status line
 
 void status_show_mode_field(const char* text) {
+    if (text != mode_field_text) {
+        std::strncpy(mode_field_text, text ? text : "", sizeof mode_field_text - 1);
+        mode_field_text[sizeof mode_field_text - 1] = 0;
+    }
     push_draw_context(field_attribute());
     screen_goto(STATUS_ROW, STATUS_MODE_COL);
     screen_clear_cells(STATUS_MODE_WIDTH);
@@ -190,6 +198,8 @@ void status_show_mode_field(const char* text) {
 void status_show_busy(const char* russian, const char* english) {
     status_show_mode_field(pick_message(russian, english));
 }
+
+const char* status_mode_field_text() { return mode_field_text; }
 
 void status_show_title(const char* text) {
     push_draw_context(field_attribute());
@@ -367,5 +377,6 @@ void prompt_window_close() {
 void status_reset() {
     save_stack_depth = 0;
     note_column = 0;
+    mode_field_text[0] = 0;
     prompt_depth = 0;
 }

@@ -58,6 +58,9 @@ extern uint8_t note_column;
 void status_show_mode_field(const char* text);
 // A busy note in the mode field, "ЧТЕНИЕ.ЖДИ" / "READING.WAIT".
 void status_show_busy(const char* russian, const char* english);
+// The text the mode field shows now (the last one written; "" at first), so
+// that a short note can put back what it covered.
+const char* status_mode_field_text();
 // The title field from column 22, cut at column 59; sets note_column.
 void status_show_title(const char* text);
 // "(" text ")" from note_column, cut at column 58.
