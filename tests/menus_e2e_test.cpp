@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,7 @@ TEST(MenusWindowSetup, SizePositionAndColourKeys) {
         // size: SHIFT-LEFT halves the width (78 -> 39), SHIFT-UP the height
         {"{CTRL-F10}{SHIFT-LEFT}{ENTER}", 24, 40, 0x17},
         {"{CTRL-F10}{SHIFT-LEFT}{SHIFT-LEFT}{SHIFT-UP}{ENTER}", 13, 20, 0x17},
+        {"{CTRL-F10}{SHIFT-LEFT}{SHIFT-LEFT}{SHIFT-LEFT}{ENTER}", 24, 10, 0x17},
         {"{CTRL-F10}{UP}{LEFT}{ENTER}", 23, 78, 0x17},
         // position: down two rows, then SHIFT-UP from top 5 back to 3
         {"{CTRL-F10}{SHIFT-UP}{DEL}{DOWN}{DOWN}{ENTER}", 15, 79, 0x17},
@@ -278,6 +280,8 @@ TEST(MenusWindowSetup, SizePositionAndColourKeys) {
         {"{CTRL-F10}{PLUS}{UP}{ENTER}", 24, 79, 0x27},
         {"{CTRL-F10}{PLUS}{LEFT}{LEFT}{ENTER}", 24, 79, 0x11},
         {"{CTRL-F10}{PLUS}{DOWN}{DOWN}x", 24, 79, 0x77},
+        // window 3 (background 7): UP goes round to background 0
+        {"{ALT-3}{CTRL-F10}{PLUS}{UP}{ENTER}", 22, 79, 0x01},
         // any letter ends the dialog at once
         {"{CTRL-F10}x{SHIFT-LEFT}", 24, 79, 0x17},
     };
@@ -316,6 +320,31 @@ TEST(MenusConfiguration, TabulationSetsTheStops) {
     EXPECT_EQ(r.screen.cells(3, 1, 7), "     ж ");
 }
 
+TEST(MenusConfiguration, TabulationAnswerReplacesTheWholeRuler) {
+    // stops at 3 and 10 saved; the next run removes the one at 10: the
+    // saved ruler ends after the stop at 3
+    E2eDir dir;
+    E2eOptions o;
+    o.dir = &dir;
+    o.keys = "{F10}ткт{RIGHT}{RIGHT}{RIGHT}!{RIGHT}{RIGHT}{RIGHT}{RIGHT}{RIGHT}{RIGHT}!{ENTER}{F10}ткс";
+    E2eRun r = e2e_run(o);
+    ASSERT_TRUE(r.screen.valid);
+    std::string setup = dir.read("SETUP.SKR");
+    size_t line2 = setup.find("\r\n") + 2;
+    EXPECT_EQ(setup.substr(line2, setup.find("\r\n", line2) - line2), "...!......!");
+    o.keys = "{F10}ткт{END}{BACKSPACE}{ENTER}{F10}ткс";
+    r = e2e_run(o);
+    ASSERT_TRUE(r.screen.valid);
+    setup = dir.read("SETUP.SKR");
+    EXPECT_EQ(setup.substr(line2, setup.find("\r\n", line2) - line2), "...!");
+    // ESC at the prompt leaves the ruler as it was
+    o.keys = "{F10}ткт{ESC}{F10}ткс";
+    r = e2e_run(o);
+    ASSERT_TRUE(r.screen.valid);
+    setup = dir.read("SETUP.SKR");
+    EXPECT_EQ(setup.substr(line2, setup.find("\r\n", line2) - line2), "...!");
+}
+
 TEST(MenusConfiguration, SaveThenLoad) {
     E2eDir dir;
     // English saved, Russian again, then Load with ESC at the name prompt
@@ -331,6 +360,29 @@ TEST(MenusConfiguration, SaveThenLoad) {
     r = e2e_run(o);
     EXPECT_EQ(r.screen.row(0), pad80("Enter configuration file name"));
     EXPECT_EQ(r.screen.row(1), pad80("SETUP.SKR"));
+}
+
+TEST(MenusConfiguration, LoadShowsTheWindowsAsLoaded) {
+    // a configuration with window 1 half as wide and half as high, loaded
+    // from the menu: the old frame goes, the file name with it
+    E2eDir dir;
+    E2eOptions o;
+    o.dir = &dir;
+    o.keys = "{CTRL-F10}{SHIFT-LEFT}{SHIFT-UP}{ENTER}{F10}ткс";
+    E2eRun r = e2e_run(o);
+    ASSERT_TRUE(dir.exists("SETUP.SKR"));
+    dir.write("HALF.SKR", dir.read("SETUP.SKR"));
+    ASSERT_EQ(std::remove(dir.at("SETUP.SKR").c_str()), 0);
+    dir.write("A.TXT", lines({"alpha"}));
+    o.args = {"A.TXT"};
+    o.keys = "{F10}ткз" + repeat("{BACKSPACE}", 9) + "{F9}HALF.SKR{ENTER}";
+    r = e2e_run(o);
+    ASSERT_TRUE(r.screen.valid);
+    EXPECT_EQ(r.screen.cells(13, 0, 2), "╚1");
+    EXPECT_EQ(r.screen.cells(13, 40, 1), "╝");
+    EXPECT_EQ(r.screen.row(24), std::string(80, ' '));
+    EXPECT_EQ(r.screen.cells(3, 1, 5), "alpha");
+    EXPECT_EQ(r.screen.row(2).find("A.TXT"), std::string::npos);
 }
 
 TEST(MenusConfiguration, LoadKeepsChangedTextsUnsaved) {
@@ -352,6 +404,10 @@ TEST(MenusConfiguration, MacroDefinition) {
         {"{F10}тмq{ENTER}абв{ENTER}{ALT-Q}{ALT-Q}", "абвабв"},
         // ESC at the second prompt binds nothing
         {"{F10}тмq{ENTER}абв{ESC}{ALT-Q}", ""},
+        // a small Cyrillic letter names the key of its capital (Б on the
+        // comma key, played with ALT); ESC at the second prompt keeps it
+        {"{F10}тмб{ENTER}абв{ENTER}{-51}", "абв"},
+        {"{F10}тмб{ENTER}абв{ENTER}{F10}тмБ{ENTER}гд{ESC}{-51}", "абв"},
         // an empty letter answer closes without a second prompt
         {"{F10}тм{ENTER}г", "г"},
     };
@@ -422,6 +478,14 @@ TEST(MenusText, SaveWriteToLoadErase) {
         E2eRun r = run("{F10}тз*.TXT{ENTER}{DOWN}{DOWN}{ENTER}", files);
         EXPECT_EQ(r.screen.cells(3, 1, 4), "beta");
         EXPECT_NE(r.screen.row(2).find("B.TXT"), std::string::npos);
+    }
+    {
+        // no name at all opens the file chooser on every file
+        E2eRun r = run("{F10}тз{BACKSPACE}{BACKSPACE}{BACKSPACE}{ENTER}", files, {"A.TXT"});
+        EXPECT_NE(r.screen.find_row("*.*"), -1);
+        EXPECT_NE(r.screen.find_row("B        TXT"), -1);
+        r = run("{F10}тз{BACKSPACE}{BACKSPACE}{BACKSPACE}{ENTER}{DOWN}{DOWN}{ENTER}", files, {"A.TXT"});
+        EXPECT_EQ(r.screen.cells(3, 1, 4), "beta");
     }
     {
         // a name that names no file says so and loads nothing

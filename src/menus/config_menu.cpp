@@ -41,7 +41,10 @@ void tabulation_command() {
     tab_ruler[RULER_EDITED] = 0;
     prompt_line(CP866("Укажите восклицательными знаками позиции табулятора"),
                 "Mark tab stops with exclamation marks '!'", tab_ruler);
+    // The ruler ends after its last stop: blanks behind it mark nothing (after
+    // ESC the offered line of blanks comes back whole).
     size_t end = std::strlen(tab_ruler);
+    while (end > 0 && tab_ruler[end - 1] == ' ') --end;
     for (size_t i = end; i < RULER_EDITED; ++i) tab_ruler[i] = 0;
 }
 
@@ -59,6 +62,9 @@ void config_load_command() {
     for (int i = 0; i < WINDOW_COUNT; ++i) modified[i] = window_slots[i].modified;
     config_load(p);
     for (int i = 0; i < WINDOW_COUNT; ++i) window_slots[i].modified |= modified[i];
+    // The windows may have new places, sizes and colours, and no longer name
+    // their files: the screen shows them as they now are.
+    redraw_all_windows();
 }
 
 }  // namespace

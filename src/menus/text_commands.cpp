@@ -107,12 +107,12 @@ void erase_window(WindowSlot& w) {
 bool has_wildcards(const char* s) { return std::strpbrk(s, "*?") != nullptr; }
 
 // The name to load for an answer of the Load prompt: an existing file comes
-// back as a full path, a pattern opens the file chooser.
+// back as a full path, a pattern (or no name at all) opens the file chooser.
 std::string choose_file_for_load(const char* answer) {
     const char* chosen = choose_file(answer, CHOOSER_LOAD_ROW, CHOOSER_LOAD_COL, CHOOSER_LOAD_ROWS,
                                      CHOOSER_LOAD_COLS, CHOOSER_LOAD_COLOUR);
     std::string name = chosen ? chosen : "";
-    if (name.empty() && !has_wildcards(answer))
+    if (name.empty() && answer[0] && !has_wildcards(answer))
         message_wait_key(CP866("Нет такого файла"), "No such file");
     return name;
 }
@@ -134,7 +134,7 @@ void load_into(WindowSlot& w) {
     while (*p == ' ') ++p;
     size_t n = std::strlen(p);
     while (n > 0 && p[n - 1] == ' ') p[--n] = 0;
-    if (!*p) return;
+    // an empty answer opens the file chooser on every file
     std::snprintf(file_pattern, sizeof file_pattern, "%s", p);
     std::string name = choose_file_for_load(file_pattern);
     if (name.empty()) return;
