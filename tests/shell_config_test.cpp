@@ -2,6 +2,7 @@
 // are short, damaged or of the wrong mark.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "editor/edit_loop.h"
+#include "platform/pc.h"
 #include "printing/units.h"
 #include "shell/config.h"
 #include "shell/globals.h"
@@ -84,6 +86,7 @@ protected:
         config_screen_mode = 0;
     }
     void TearDown() override {
+        dos_faults() = DosFaults{};
         message_language = saved_language;
         latin_layout = saved_layout;
         graphics_mode = saved_graphics;
@@ -264,6 +267,56 @@ TEST_F(ConfigTest, WithoutAFileTheScreenModeStaysAsItIs) {
     config_screen_mode = 0;
     config_load((dir + "/none").c_str());
     EXPECT_EQ(config_screen_mode, 1);
+}
+
+// A save that cannot be completed keeps the configuration that was there:
+// the old file is replaced only once the new one is wholly written.
+TEST_F(ConfigTest, AFailedSaveLeavesTheOldFileWhole) {
+    ASSERT_EQ(config_save_to(path.c_str()), 1);
+    const std::string old = slurp(path);
+    chmod(path.c_str(), 0640);
+    change_settings();
+    struct Case { const char* name; DosFaults faults; };
+    DosFaults full, create;
+    full.write_fail_after = 100;
+    create.create_fail = 2;   // neither the temporary nor the file itself
+    for (const Case& c : {Case{"disk full", full}, Case{"cannot create", create}}) {
+        SCOPED_TRACE(c.name);
+        dos_faults() = c.faults;
+        EXPECT_EQ(config_save_to(path.c_str()), 0);
+        dos_faults() = DosFaults{};
+        EXPECT_EQ(slurp(path), old);
+        EXPECT_FALSE(std::filesystem::exists(path + ".$$$"));
+    }
+    // A rename that fails, or a temporary that cannot be made, still leaves
+    // the new settings in the file.
+    DosFaults rename, no_temporary;
+    rename.rename_fail = 1;
+    no_temporary.create_fail = 1;
+    for (const Case& c : {Case{"rename fails", rename}, Case{"no temporary", no_temporary}}) {
+        SCOPED_TRACE(c.name);
+        message_language = message_language ? 0 : 1;
+        dos_faults() = c.faults;
+        EXPECT_EQ(config_save_to(path.c_str()), 1);
+        dos_faults() = DosFaults{};
+        EXPECT_EQ(slurp(path).substr(0, 8), message_language ? " 1985 1 " : " 1985 0 ");
+        EXPECT_FALSE(std::filesystem::exists(path + ".$$$"));
+    }
+    // A plain save replaces the file and keeps its permission bits.
+    message_language = 1;
+    ASSERT_EQ(config_save_to(path.c_str()), 1);
+    EXPECT_EQ(slurp(path).substr(0, 8), " 1985 1 ");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // A file that may not be written is left as it is.
+    if (geteuid() != 0) {
+        const std::string now = slurp(path);
+        chmod(path.c_str(), 0444);
+        message_language = 0;
+        EXPECT_EQ(config_save_to(path.c_str()), 0);
+        EXPECT_EQ(slurp(path), now);
+    }
 }
 
 }  // namespace

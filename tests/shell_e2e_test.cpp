@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,14 @@ TEST(ShellE2e, CommandLineFilesGoIntoTheirWindows) {
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.screen.contains("tenth window")) << r.screen.text();
     EXPECT_TRUE(r.screen.contains("0══")) << r.screen.text();
+    // The window number is a signed decimal number: +3 is window 3, and a
+    // negative one is refused even after other files.
+    E2eRun plus = run_with("{ALT-3}", {"-W+3", "x.txt"}, {{"x.txt", "third window\r\n"}});
+    EXPECT_EQ(plus.status, 0);
+    EXPECT_TRUE(plus.screen.contains("third window")) << plus.screen.text();
+    EXPECT_TRUE(plus.screen.contains("3══")) << plus.screen.text();
+    E2eRun minus = run_with(" ", {"x.txt", "x.txt", "-W-1", "x.txt"}, {{"x.txt", "abc\r\n"}});
+    EXPECT_EQ(minus.status, 1);
 
     // Eleven files: the first ten load into windows "1".."0", the eleventh
     // is ignored.
@@ -189,6 +198,94 @@ TEST(ShellE2e, AFailedSaveKeepsTheTextUnsaved) {
                         {{"t.txt", "keep\r\n"}, {"SETUP.SKR", english_setup()}});
     EXPECT_TRUE(r.screen.contains("Unsaved text in this window")) << r.screen.text();
     EXPECT_EQ(r.file("t.txt"), "keep\r\n");
+}
+
+// A whole SETUP.SKR: line 1 with the language, the layout and whether
+// spelling is wanted, an empty ruler, ten window lines (window 1 at the
+// given geometry, the others at their defaults) and the driver's name.
+std::string full_setup(int language, int latin, int spelling, const std::string& window1,
+                       const std::string& driver) {
+    std::string s = " 1985 " + std::to_string(language) + " 0 " + std::to_string(latin) + " 1 1 20 0 0 1 " +
+                    std::to_string(spelling);
+    for (int i = 0; i < 9; i++) s += " -1";
+    s += "\r\n\r\n";
+    const int bg[10] = {1, 3, 7, 7, 0, 2, 1, 3, 0, 2}, fg[10] = {7, 0, 1, 0, 3, 0, 7, 0, 7, 0};
+    for (int w = 1; w <= 10; w++) {
+        char line[120];
+        std::snprintf(line, sizeof line, " %2d  3  1 %2d 78 %2d %2d  1  1  1  5  0 62  1  0 60 15 -1 -1 -1\r\n", w,
+                      22 - w, bg[w - 1], fg[w - 1]);
+        s += w == 1 && !window1.empty() ? window1 + "\r\n" : std::string(line);
+    }
+    return s + driver + "\r\n";
+}
+
+// SETUP.SKR is read after the options: the layout, the wish for spelling
+// and the printer driver it stores win over -L, -R, -S and -P.
+TEST(ShellE2e, SetupWinsOverTheOptionsItHolds) {
+    // A word the dictionaries do not know rings the bell when spelling is on.
+    const char* keys = "q{ENTER}\u0439\u0446\u0443\u043a\u0435\u043d\u044b\u044b\u0444 ";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string setup;   // empty: no SETUP.SKR
+        const char* first;   // what the key q typed
+        bool bells;
+    };
+    const std::vector<Case> cases = {
+        {"options alone", {"-L", "-S-"}, "", "q", false},
+        {"stored Cyrillic and spelling", {"-L", "-S-"}, full_setup(0, 0, 1, "", "PRINTER.SKR"),
+         "\u0439", true},
+        {"stored Latin, no spelling", {"-R", "-S+"}, full_setup(0, 1, 0, "", "PRINTER.SKR"), "q", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::string, std::string>> files;
+        if (!c.setup.empty()) files.push_back({"SETUP.SKR", c.setup});
+        E2eRun r = run_with(keys, c.args, files);
+        EXPECT_EQ(r.status, 0);
+        ASSERT_TRUE(r.screen.valid);
+        EXPECT_EQ(r.screen.cells(3, 1, 1), c.first) << r.screen.text();
+        EXPECT_EQ(r.screen.bells > 0, c.bells) << r.screen.text();
+    }
+
+    // The driver named in SETUP.SKR is the one looked for, whatever -P says.
+    E2eRun missing = run_with("", {"-PPRINTER.SKR"}, {{"SETUP.SKR", full_setup(0, 0, 0, "", "NONE.SKR")}});
+    EXPECT_TRUE(missing.screen.contains("Cannot fild printer driver file. Using default driver."))
+        << missing.screen.text();
+    EXPECT_TRUE(missing.screen.contains("Press any key")) << missing.screen.text();
+    E2eRun russian = run_with("", {"-PNONE.SKR"});
+    EXPECT_TRUE(russian.screen.contains("Не могу найти файл дрйвера принтера. Использую простейший драйвер"))
+        << russian.screen.text();
+    // After the key the windows replace the banner.
+    E2eRun on = run_with(" ", {"-PNONE.SKR"});
+    EXPECT_FALSE(on.screen.contains("S K R I B A N")) << on.screen.text();
+    EXPECT_TRUE(on.screen.contains("1══")) << on.screen.text();
+}
+
+// A window stored with the zoomed geometry (rows 3.., column 0, 22 by 80)
+// is not zoomed further by ALT-F9: it goes back to the geometry the zoom
+// fields hold, the default one.
+TEST(ShellE2e, AltF9OnAWindowStoredZoomedRestoresTheDefaultGeometry) {
+    const std::string zoomed = "  1  3  0 22 80  1  7  1  1  1  5  0 62  1  0 60 15 -1 -1 -1";
+    E2eDir dir;   // one directory, so that the file name on screen is the same
+    dir.write("SETUP.SKR", full_setup(0, 0, 0, zoomed, "PRINTER.SKR"));
+    dir.write("z.txt", "zoomed text\r\n");
+    auto run = [&](const char* keys) {
+        E2eOptions o;
+        o.dir = &dir;
+        o.keys = keys;
+        o.args = {"z.txt"};
+        return e2e_run(o);
+    };
+    E2eRun stored = run("");
+    ASSERT_EQ(stored.screen.find_row("zoomed text"), 3) << stored.screen.text();
+    EXPECT_EQ(stored.screen.row(3).find("zoomed text"), 0u) << stored.screen.text();
+    E2eRun back = run("{ALT-F9}");
+    ASSERT_EQ(back.screen.find_row("zoomed text"), 3) << back.screen.text();
+    EXPECT_EQ(back.screen.cells(3, 1, 11), "zoomed text") << back.screen.text();
+    EXPECT_EQ(back.screen.cells(3, 0, 1), "║") << back.screen.text();
+    E2eRun again = run("{ALT-F9}{ALT-F9}");
+    EXPECT_EQ(again.screen.text(), stored.screen.text());
 }
 
 }  // namespace

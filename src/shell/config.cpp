@@ -1,5 +1,7 @@
 #include "shell/config.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,6 +29,53 @@ static void put_numbers(std::string& out, const long* v, int n, const char* form
         out += cell;
     }
     out += "\r\n";
+}
+
+// Writes the bytes into a new file; false when any step fails (`created`
+// tells whether the file could be created at all).
+static bool write_whole(const char* path, const std::string& out, bool* created = nullptr) {
+    int h = dos_create(path);
+    if (created) *created = h >= 0;
+    if (h < 0) return false;
+    bool ok = dos_write(h, out.data(), (long)out.size()) == (long)out.size();
+    if (ok && dos_flush(h) != 0) ok = false;
+    if (dos_close(h) != 0) ok = false;
+    return ok;
+}
+
+// The old configuration stays whole until the new one is on the disk: the
+// new lines go into name.$$$ first, which then takes the old file's place,
+// so a full disk leaves the file as it was.  A file that may not be written
+// is left alone, as before; a symbolic link is written through, and so is a
+// file in a directory where no new file can be made.
+static int config_write_file(const char* path, const std::string& out) {
+    struct stat st;
+    bool exists = lstat(path, &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) return write_whole(path, out) ? 1 : 0;
+    if (exists && !S_ISREG(st.st_mode)) return 0;
+    if (exists) {
+        int h = dos_open(path, DOS_WRITE);
+        if (h < 0) return 0;
+        dos_close(h);
+    }
+    std::string temporary = std::string(path) + ".$$$";
+    bool created = false;
+    if (!write_whole(temporary.c_str(), out, &created)) {
+        if (!created) return write_whole(path, out) ? 1 : 0;
+        dos_delete(temporary.c_str());
+        return 0;
+    }
+    if (exists) chmod(temporary.c_str(), st.st_mode & 07777);
+    if (exists) dos_delete(path);
+    if (dos_rename(temporary.c_str(), path) != 0) {
+        // The new lines go straight into the file then.
+        bool ok = write_whole(path, out);
+        if (exists) chmod(path, st.st_mode & 07777);
+        dos_delete(temporary.c_str());
+        return ok ? 1 : 0;
+    }
+    dos_sync_directory_of(path);
+    return 1;
 }
 
 int config_save_to(const char* path) {
@@ -70,12 +119,7 @@ int config_save_to(const char* path) {
     out += printer_driver_name;
     out += "\r\n";
 
-    int h = dos_create(path);
-    if (h < 0) return 0;
-    bool ok = dos_write(h, out.data(), (long)out.size()) == (long)out.size();
-    if (ok && dos_flush(h) != 0) ok = false;
-    if (dos_close(h) != 0) ok = false;
-    return ok ? 1 : 0;
+    return config_write_file(path, out);
 }
 
 int config_save() {

@@ -24,8 +24,8 @@ extern int16_t config_screen_mode;
 enum { CONFIG_MARK = 1985 };
 
 // Creates or replaces "SETUP.SKR" in the current directory with the current
-// settings (13 lines).  Silent when the file cannot be written.  Returns 1
-// when written, 0 otherwise.
+// settings (13 lines).  Silent when the file cannot be written; the old file
+// then stays as it was.  Returns 1 when written, 0 otherwise.
 int config_save();
 // The same into another file (tests; the menu uses config_save).
 int config_save_to(const char* path);

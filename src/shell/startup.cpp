@@ -76,14 +76,18 @@ void load_command_line_files(int argc, char** argv) {
         if (!arg) continue;
         if (arg[0] == '-') {
             if (arg[1] == 'W' || arg[1] == 'w') {
+                // The window number, a signed decimal number; without
+                // digits the counter keeps its value.
                 const char* p = arg + 2;
+                bool negative = *p == '-';
+                if (*p == '-' || *p == '+') p++;
                 if (*p >= '0' && *p <= '9') {
                     long n = 0;
                     while (*p >= '0' && *p <= '9') {
                         if (n < 1000) n = n * 10 + (*p - '0');
                         p++;
                     }
-                    counter = (int)n;
+                    counter = (int)(negative ? -n : n);
                 }
                 counter -= 1;
                 if (counter < 0 || counter > 9) {

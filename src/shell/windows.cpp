@@ -112,14 +112,25 @@ void window_zoom_toggle() {
     }
 }
 
+namespace {
+// Puts latin_layout back as it was, also when an error unwinds through the
+// prompt.
+struct LayoutRestore {
+    int16_t saved = latin_layout;
+    ~LayoutRestore() { latin_layout = saved; }
+};
+}  // namespace
+
 int prompt_file_name(const char* ru, const char* en, const char* default_name) {
-    int16_t saved_layout = latin_layout;
-    latin_layout = 1;
     char buffer[256];
     std::memset(buffer, 0, sizeof buffer);
     if (default_name) std::strncpy(buffer, default_name, 250);
-    int accepted = prompt_line(ru, en, buffer);
-    latin_layout = saved_layout;
+    int accepted;
+    {
+        LayoutRestore restore;
+        latin_layout = 1;   // file names are typed in Latin letters
+        accepted = prompt_line(ru, en, buffer);
+    }
     if (!accepted) return 0;
     const char* p = buffer;
     while (*p == ' ') p++;

@@ -1,0 +1,91 @@
+// The file-name prompt of the window table: the name is typed in Latin
+// letters, stored without leading blanks, and the keyboard layout comes back
+// as it was on every way out.
+#include "editor_fixture.h"
+
+#include "shell/errors.h"
+#include "shell/windows.h"
+
+namespace {
+
+// Keys as typed by someone who waits; when they run out, every read raises
+// error 7: the edit loop of the prompt catches the first, and the one raised
+// while its message waits for a key passes the prompt on its way out.
+struct FailingFrontEnd : FrontEnd {
+    std::deque<Keystroke> keys;
+    bool waited = false;
+    void present() override {}
+    bool key_ready() override { return waited; }
+    Keystroke next_key() override {
+        waited = false;
+        if (keys.empty()) raise_error(ERR_NO_MEMORY);
+        Keystroke k = keys.front();
+        keys.pop_front();
+        return k;
+    }
+    void idle(int) override { waited = true; }
+    bool real_time() const override { return false; }
+};
+
+class ShellFileNamePrompt : public EditorFixture {
+protected:
+    FailingFrontEnd failing;
+    void SetUp() override {
+        EditorFixture::SetUp();
+        window_slots_defaults();
+        current_window = 0;
+        pc_set_front_end(&failing);
+    }
+    void TearDown() override {
+        window_slots_defaults();
+        EditorFixture::TearDown();
+    }
+    void type(const std::string& script) {
+        std::vector<ScriptKey> list;
+        KeyScriptError error;
+        ASSERT_TRUE(key_script_parse(script, list, error)) << error.reason << " " << error.token;
+        uint8_t locks = 0;
+        for (const ScriptKey& k : list) {
+            Keystroke s;
+            if (key_script_deliver(k, locks, s)) failing.keys.push_back(s);
+        }
+    }
+};
+
+TEST_F(ShellFileNamePrompt, TheNameIsTypedInLatinAndTheLayoutComesBack) {
+    struct Case { const char* keys; int result; const char* name; };
+    const Case cases[] = {
+        {"new.txt{ENTER}", 1, "new.txt"},                 // a letter first replaces the default
+        {"{HOME}   {ENTER}", 1, "OLD.TXT"},               // leading blanks go
+        {"{BACKSPACE}X{ENTER}", 1, "OLD.TXX"},
+        {"zzz{ESC}", 0, "keep"},                          // cancelled: the name stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::strcpy(window_slots[0].file_name, c.result ? "" : "keep");
+        latin_layout = 0;   // Cyrillic letters before and after
+        type(c.keys);
+        EXPECT_EQ(prompt_file_name("Имя", "Name", "OLD.TXT"), c.result);
+        EXPECT_STREQ(window_slots[0].file_name, c.name);
+        EXPECT_EQ(latin_layout, 0);
+    }
+}
+
+TEST_F(ShellFileNamePrompt, AnErrorThroughThePromptPutsTheLayoutBack) {
+    std::strcpy(window_slots[0].file_name, "keep");
+    latin_layout = 0;
+    type("ab");   // then the keyboard fails
+    int code = 0;
+    try {
+        ErrorFrame frame;
+        prompt_file_name("Имя", "Name", "OLD.TXT");
+    } catch (const ErrorRaised& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, ERR_NO_MEMORY);
+    EXPECT_EQ(error_depth(), -1);
+    EXPECT_EQ(latin_layout, 0);
+    EXPECT_STREQ(window_slots[0].file_name, "keep");
+}
+
+}  // namespace
