@@ -148,6 +148,26 @@ TEST_F(BlocksTest, RectanglePasteInInsertModeKeepsTheRestOfEveryLine) {
     EXPECT_EQ(got[0].substr(0, 10), std::string(10, 'a'));
 }
 
+// A rectangle pasted so near the line end that it reaches column 255 still
+// covers its columns: what stood there goes, in both modes, and nothing of
+// the old line shows through behind a shorter Pocket line.
+TEST_F(BlocksTest, RectanglePasteAtTheLineEndCoversItsColumns) {
+    for (uint8_t insert : {uint8_t(1), uint8_t(0)}) {
+        insert_mode = insert;
+        text_clear(&pocket);
+        Text p({"ABCDEFGHIJ", "XY"});
+        mark_lines(&p.t, 0, 1);
+        pocket_cut(&p.t);
+        std::string a245(245, 'a');
+        Text x({a245 + "01234", a245 + "56789"});
+        x.t.column = 245;
+        ASSERT_EQ(pocket_paste(&x.t, 0), 1);
+        EXPECT_EQ(lines_of(&x.t), (Lines{a245 + "ABCDE", a245 + "XY"})) << int(insert);
+        EXPECT_EQ(x.t.block_mode, 2);
+        EXPECT_EQ(x.t.line_no, 0);
+    }
+}
+
 TEST_F(BlocksTest, MapAttrOnARectangleTouchesOnlyItsColumns) {
     Text x({"ab cd ef"});
     mark_rect(&x.t, 0, 1, 0, 4);

@@ -100,6 +100,16 @@ TEST(FormatE2e, FormatTextFormatsEveryParagraphBelow) {
                     "Второй абзац тоже собирается в одну строку.", ""});
 }
 
+// CTRL-F8 on a hard page break formats nothing, so that SetPages, which
+// renews the break line, cannot take a paragraph filled into it along.
+TEST(FormatE2e, CtrlF8OnAPageBreakKeepsTheParagraphAfterIt) {
+    E2eRun r = run_on({"first", ".\f", "Next para", "more words"},
+                      "{DOWN}{CTRL-F8}" + main_menu_item(4) + "{ENTER}");
+    EXPECT_EQ(r.status, 0);
+    expect_rows(r, {"first", std::string(78, '='), std::string(28, ' ') + "- 2 -", "Next para",
+                    "more words"});
+}
+
 // Pages menu, SetPages: 100 lines get breaks before lines 40 and 79; the
 // cursor stays on the first line, and CTRL-PGDN finds the first break.
 TEST(FormatE2e, SetPagesThenNextPage) {
@@ -111,6 +121,22 @@ TEST(FormatE2e, SetPagesThenNextPage) {
     EXPECT_NE(r.screen.row(2).find("(104 40,1"), std::string::npos) << r.screen.row(2);
     EXPECT_EQ(r.screen.cursor_row, 3);
     expect_rows(r, {std::string(78, '-'), std::string(28, ' ') + "- 2 -", "line 40"});
+}
+
+// SetPages, then FormatText: a page that begins with a paragraph after an
+// empty line keeps its number line apart from the paragraph's words.
+TEST(FormatE2e, FormatTextAfterSetPagesLeavesTheNumberLine) {
+    Lines text;
+    for (int i = 1; i <= 38; ++i) text.push_back("Line " + std::to_string(i) + ":");
+    text.push_back("");
+    text.push_back("Second paragraph starts");
+    text.push_back("and goes on here.");
+    // The main menu opens again on Pages, two items right of Paragraph.
+    E2eRun r = run_on(text, main_menu_item(4) + "{ENTER}" + "{F10}{LEFT}{LEFT}{ENTER}" +
+                                repeat("{RIGHT}", 2) + "{ENTER}{CTRL-PGDN}");
+    EXPECT_EQ(r.status, 0);
+    expect_rows(r, {std::string(78, '-'), std::string(28, ' ') + "- 2 -",
+                    "Second paragraph starts and goes on here.", ""});
 }
 
 // Pages menu, Contents into the pocket, pasted with CTRL-F4 at the top: the

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "format_util.h"
+#include "platform/pc.h"
+#include "shell/errors.h"
+#include "text/heap.h"
+#include "text/pages.h"
 #include "text/para.h"
 
 using namespace fmt_test;
@@ -174,6 +178,31 @@ TEST_F(ParaFormat, ParagraphSelectStopsAtIndentDotAndEmptyLines) {
     paragraph_select(&t);
     EXPECT_EQ(t.block_mode, 0);
 
+    // On a page delimiter (a hard or soft break, its number and header
+    // lines) no paragraph starts: CTRL-F8 there leaves the delimiter and
+    // the paragraph after it as they are.  A line like a number line
+    // elsewhere is text.
+    std::strcpy(page_header, "Head");
+    struct OnBreak { Lines text; int32_t line; bool formats; };
+    const OnBreak on_break[] = {
+        {{"first", ".\f", "Next para", "more words"}, 1, false},
+        {{"first", "\f", "Next para", "more words"}, 1, false},
+        {{"first", "\f", "- 2 -", "Next para", "more words"}, 2, false},
+        {{"first", "\f", "- 2 -", "Head", "Next para", "more words"}, 3, false},
+        {{"first", "- 2 -", "Next para", "more words"}, 1, true},
+        {{"first", "Head", "Next para", "more words"}, 1, true},
+    };
+    for (const OnBreak& c : on_break) {
+        text_fill(&t, c.text);
+        text_goto(&t, c.line);
+        EXPECT_EQ(para_format_here(&t, 1) != 0, c.formats) << c.line << " " << c.text[c.line];
+        EXPECT_EQ(t.block_mode, 0);
+        if (!c.formats) {
+            EXPECT_EQ(text_lines(&t), c.text);
+        }
+    }
+    page_header[0] = 0;
+
     // A soft page delimiter inside the paragraph goes away.
     text_fill(&t, {"Start", "\f", "- 2 -", "more", "", "x"});
     paragraph_select(&t);
@@ -196,6 +225,29 @@ TEST_F(ParaFormat, FormatBelowSkipsPageBreaksAndLinesEndingInColon) {
                                      "\f", "- 2 -", "1) list item continued here"}));
     EXPECT_EQ(t.line_no, 0);
     EXPECT_EQ(t.row, 4);
+}
+
+// A delimiter with the page header: inside a paragraph it goes whole, and
+// where a page begins with an empty line its number and header lines are
+// not taken for a paragraph and filled in among the words that follow.
+TEST_F(ParaFormat, FormatBelowKeepsPageDelimitersOutOfParagraphs) {
+    margins(0, 0, 40);
+    flags(false, false);
+    std::strcpy(page_header, "My Header");
+    const std::string number2(28, ' '), number3(28, ' '), header(27, ' ');
+    text_fill(&t, {"Para one", "goes on", "\f", number2 + "- 2 -", header + "My Header",
+                   "and ends.", "", "\f", number3 + "- 3 -", header + "My Header",
+                   "Second paragraph", "goes on here."});
+    para_format_below(&t);
+    EXPECT_EQ(text_lines(&t), (Lines{"Para one goes on and ends.", "", "\f", number3 + "- 3 -",
+                                     header + "My Header", "Second paragraph goes on here."}));
+    // Started on the number line, the walk steps over it and the header.
+    text_fill(&t, {"\f", number2 + "- 2 -", header + "My Header", "Last", "words"});
+    text_goto(&t, 1);
+    para_format_below(&t);
+    page_header[0] = 0;
+    EXPECT_EQ(text_lines(&t), (Lines{"\f", number2 + "- 2 -", header + "My Header", "Last words"}));
+    EXPECT_EQ(t.line_no, 1);
 }
 
 struct ClampCase { int left, first, right, mm; int want_left, want_first, want_right; };
@@ -403,4 +455,53 @@ TEST_F(ParaFormat, RandomTextsKeepTheirCharacters) {
     }
 }
 
+}  // namespace
+
+namespace {
+// Running out of memory in the middle of a paragraph: the error reaches the
+// caller's frame, and every word is still in the text once, in its order.
+// Texts of many sizes meet the limit at many places of the run.
+TEST_F(ParaFormat, RunningOutOfMemoryKeepsEveryWord) {
+    margins(0, 0, 30);
+    flags(true, true);
+    const uint64_t limit = dos_mem_limit();
+    heap_isolate();
+    int failed_runs = 0;
+    for (int count = 1; count <= 90 && !HasFailure(); ++count) {
+        Lines src;
+        for (int i = 0; i < count; ++i)
+            src.push_back("слово" + std::to_string(i) + " переносы words " +
+                          std::to_string(i * 7) + " и ещё немного текста" +
+                          std::string(i % 3 ? ", длиннее" : ""));
+        dos_mem_set_limit(limit);
+        text_fill(&t, src);
+        block_mark_lines(&t, 0, count - 1);
+        int32_t longest;
+        auto before = letters_of(&t, &longest);
+        dos_mem_set_limit(dos_mem_in_use());
+        bool failed = false;
+        {
+            ErrorFrame frame;
+            try {
+                para_format_here(&t, 1);
+            } catch (const ErrorRaised& e) {
+                failed = true;
+                EXPECT_EQ(e.code, 7);
+            }
+        }
+        dos_mem_set_limit(limit);
+        failed_runs += failed;
+        std::string note = std::to_string(count) + " lines";
+        EXPECT_EQ(t.block_mode, 0) << note;
+        EXPECT_EQ(letters_of(&t, &longest), before) << note;
+        EXPECT_LE(longest, 250) << note;
+        for (const std::string& l : text_lines(&t)) EXPECT_NE(l, "") << note;
+        EXPECT_EQ(error_frames_in_use(), 0);
+        const char* why = nullptr;
+        EXPECT_TRUE(heap_check(&why)) << (why ? why : "");
+    }
+    EXPECT_GT(failed_runs, 10);
+    text_clear(&t);
+    heap_restore();
+}
 }  // namespace

@@ -175,14 +175,14 @@ void block_to_pocket(TextBuffer* src, TextBuffer* dest, int move, int as_lines) 
         for (int32_t i = 0; i < n && text_has_line(src); ++i) {
             wide_blank(w);
             wide_put_line(w, dest, 0, true);
-            if (h < 255) {
-                if (insert_mode) {
-                    std::memmove(w.chars + h, w.chars + d, 255 - h);
-                    std::memmove(w.attrs + h, w.attrs + d, 255 - h);
-                }
-                for (int c = d; c < h; ++c) { w.chars[c] = ' '; w.attrs[c] = 0; }
-                w.chars[255] = 0;
+            if (insert_mode && h < 255) {
+                std::memmove(w.chars + h, w.chars + d, 255 - h);
+                std::memmove(w.attrs + h, w.attrs + d, 255 - h);
             }
+            // The rectangle's columns are blank before its row goes in, also
+            // when they reach past the line's last column.
+            for (int c = d; c < std::min(h, 255); ++c) { w.chars[c] = ' '; w.attrs[c] = 0; }
+            w.chars[255] = 0;
             int end = wide_put_line(w, src, d, true);
             check_or_report(end <= h, "TX", 960);
             wide_store(w, dest);

@@ -56,6 +56,26 @@ int page_mark_skip(TextBuffer* t, int also_second, const char* header) {
     return 1;
 }
 
+int page_delimiter_line(const TextBuffer* t, const char* header) {
+    const LineNode* n = t->cur_line;
+    if (!n) return 0;
+    if (page_break_stored(n->text)) return 1;
+    const LineNode* p = n->prev;
+    if (!p) return 0;
+    if (number_line(n->text)) return page_break_stored(p->text);
+    if (header[0] != 0 && header_line(n->text, header) && number_line(p->text))
+        return p->prev && page_break_stored(p->prev->text);
+    return 0;
+}
+
+int32_t page_delimiter_pass(TextBuffer* t, const char* header) {
+    if (!t->cur_line || !number_line(t->cur_line->text)) return 0;
+    text_next(t);
+    if (header[0] == 0 || !t->cur_line || !header_line(t->cur_line->text, header)) return 1;
+    text_next(t);
+    return 2;
+}
+
 void text_paginate(TextBuffer* t, const char* header) {
     int32_t line = t->line_no;
     int16_t row = t->row;
@@ -107,7 +127,8 @@ void text_paginate(TextBuffer* t, const char* header) {
                 } else if (c == 'I' || c == CMD_SPACING_RU || c == 'i' || c == CMD_SPACING_ONCE_RU) {
                     used -= step;
                     double x = std::strtod(arg, nullptr);
-                    int tenths = int(x * 10);
+                    // "nan" or a huge number is no spacing either.
+                    int tenths = (x * 10 > -1000.0 && x * 10 < 1000.0) ? int(x * 10) : 0;
                     if (tenths >= 1 && tenths <= 60) {
                         step = x;
                         if (c == 'I' || c == CMD_SPACING_RU) remembered = x;

@@ -18,6 +18,13 @@ int page_break_stored(const char* stored);
 // also a form feed second, a hard break), removes it with the number line
 // after it and the header line after that, and returns 1; else 0.
 int page_mark_skip(TextBuffer* t, int also_second, const char* header);
+// The current line is part of a page delimiter: a break line, or the page
+// number line right after one, or the header line right after that.
+int page_delimiter_line(const TextBuffer* t, const char* header);
+// The current line follows a break line: steps past the page number line
+// and the header line that pagination puts there (when they are there) and
+// returns the number of lines passed.
+int32_t page_delimiter_pass(TextBuffer* t, const char* header);
 // Removes the soft delimiters of the whole text and inserts new ones where
 // pages are full; hard breaks are kept.  Line number and row are restored.
 void text_paginate(TextBuffer* t, const char* header);

@@ -25,7 +25,7 @@ int line_nonblank(TextBuffer* t);
 // Marks the paragraph starting at the current line as a line block: the line
 // and the following non-empty lines with the second line's indent, up to a
 // line starting with '.'; soft page delimiters inside it are removed.  On an
-// empty line it clears the block instead.
+// empty line or a line of a page delimiter it clears the block instead.
 void paragraph_select(TextBuffer* t);
 // The string (after leading 0xFF+digit / 0xFF '_' pairs) starts like a
 // paragraph: a letter, '"', '(', '[' or '{'; with allow_digit also a digit

@@ -52,6 +52,14 @@ struct FormatRun {
     int16_t extra[IMAGE_SIZE + 1];
     char just_chars[IMAGE_SIZE + 2];
     uint8_t just_attrs[IMAGE_SIZE + 2];
+    // What an error in the middle of the run would leave unstored: the end
+    // of the line being stored (-1 when none is), and whether the carry is
+    // still waiting for the next line (joined: it goes on the word that the
+    // break cut, without a space).
+    int out_end;
+    bool carry_pending, carry_joined;
+    char saved_chars[2 * IMAGE_SIZE + 2];
+    uint8_t saved_attrs[2 * IMAGE_SIZE + 2];
 };
 FormatRun run;
 
@@ -288,6 +296,7 @@ int line_justify(int e) {
 
 // Stores the line [start, e) of the image in front of the unread lines.
 void line_output(int e) {
+    run.out_end = e;
     run.chars[e] = 0;
     // A line of plain characters is its own stored form.
     bool plain = true;
@@ -298,6 +307,7 @@ void line_output(int e) {
     else
         line_insert(run.t, run.start, run.chars + run.start, run.attrs + run.start);
     text_next(run.t);
+    run.out_end = -1;
     ++run.lines;
     run.first = false;
 }
@@ -372,6 +382,8 @@ void line_settle(int other) {
             run.chars[i] = '-';
             e = i + 1;
         }
+        run.carry_pending = true;
+        run.carry_joined = !(found && run.chars[i] == ' ');
         while (run.gaps > 0 && run.gap[run.gaps - 1] >= i) --run.gaps;
         if (run.justify && e < run.rm && run.gaps > 0) e = line_justify(e);
         line_output(e);
@@ -381,6 +393,65 @@ void line_settle(int other) {
         std::memcpy(run.attrs + other, run.carry_attrs, size_t(run.carry_len));
         run.w = other + run.carry_len;
         run.pos += run.carry_width;
+        run.carry_pending = false;
+    }
+}
+
+// After an error inside the run: the words read but not yet stored go back
+// into the text in front of the unread ones, and the source line being read
+// keeps only its unread rest, so that no word is lost or doubled.  As much
+// as memory allows; the lines are not formatted any further.
+void run_recover(TextBuffer* t) {
+    int n = 0;
+    int end = run.out_end >= 0 ? run.out_end : run.w;
+    if (run.carry_pending && run.carry_joined && end > run.start && run.chars[end - 1] == '-')
+        --end;                               // the hyphen written at the break
+    for (int j = run.start; j < end; ++j, ++n) {
+        run.saved_chars[n] = run.chars[j];
+        run.saved_attrs[n] = run.attrs[j];
+    }
+    if (run.carry_pending) {
+        if (!run.carry_joined && n > 0) {
+            run.saved_chars[n] = ' ';
+            run.saved_attrs[n++] = 0;
+        }
+        for (int j = 0; j < run.carry_len; ++j, ++n) {
+            run.saved_chars[n] = run.carry_chars[j];
+            run.saved_attrs[n] = run.carry_attrs[j];
+        }
+    }
+    run.out_end = -1;
+    run.carry_pending = false;
+    ErrorFrame frame;
+    try {
+        if (run.offset > 0 && t->cur_line) {
+            // The unread rest of the source line, in the attributes reached.
+            char rest[ENCODE_BUFFER_SIZE + 8];
+            int k = 0;
+            if (run.font) { rest[k++] = char(STORED_ESCAPE); rest[k++] = char('0' + run.font); }
+            if (run.underline) { rest[k++] = char(STORED_ESCAPE); rest[k++] = '_'; }
+            const char* from = t->cur_line->text + run.offset;
+            while (*from == ' ') ++from;
+            if (*from == 0) {
+                lines_cut(t, 1, nullptr);   // read to its end
+            } else {
+                size_t len = std::min(std::strlen(from), sizeof rest - size_t(k) - 1);
+                std::memcpy(rest + k, from, len);
+                rest[k + int(len)] = 0;
+                line_replace_stored(t, line_indent(t), rest);
+            }
+        }
+        int width = std::max(1, LINE_MAX_CHARS - run.start);
+        for (int at = 0; at < n; at += width) {
+            int m = std::min(width, n - at);
+            char c = run.saved_chars[at + m];
+            run.saved_chars[at + m] = 0;
+            line_insert(t, run.start, run.saved_chars + at, run.saved_attrs + at);
+            run.saved_chars[at + m] = c;
+            text_next(t);
+        }
+    } catch (const ErrorRaised&) {
+        // No room even for that: what is not back stays lost.
     }
 }
 
@@ -413,6 +484,8 @@ int32_t para_format(TextBuffer* t, int16_t first, int16_t other) {
     run.hyphenate = (t->flags & TEXT_HYPHENATE) != 0;
     run.first = true;
     run.lines = 0;
+    run.out_end = -1;
+    run.carry_pending = false;
     int a = std::clamp<int>(first, 0, 255);
     int b = std::clamp<int>(other, 0, 255);
     line_begin(a);
@@ -428,6 +501,8 @@ int32_t para_format(TextBuffer* t, int16_t first, int16_t other) {
         if (run.w > run.start) line_output(run.w);
     } catch (...) {
         consumed_flush(t);   // the lines read so far are gone, as always
+        run_recover(t);      // but not their words
+        t->block_mode = 0;
         throw;
     }
     if (!consumed_held) consumed_flush(t);

@@ -14,20 +14,24 @@ int line_nonblank(TextBuffer* t) {
 }
 
 void paragraph_select(TextBuffer* t) {
-    if (!line_nonblank(t)) {
+    // A page delimiter is no paragraph: filled in with the words after it,
+    // a break line would take them along when pagination removes it, and a
+    // page number or header would stay among them.
+    if (!line_nonblank(t) || page_delimiter_line(t, page_header)) {
         t->block_mode = 0;
         return;
     }
     // The paragraph is the first line and the non-empty lines below it with
     // the second line's indent; a line starting with '.' ends it.  Soft page
-    // delimiters inside it are dropped.
+    // delimiters inside it are dropped whole, with the page header line, so
+    // that no part of one is filled in among the words.
     text_next(t);
-    page_mark_skip(t, 0, "");
+    page_mark_skip(t, 0, page_header);
     int32_t n = 1;
     int k = line_indent(t);
     while (line_nonblank(t) && line_indent(t) == k && t->cur_line->text[0] != '.') {
         text_next(t);
-        page_mark_skip(t, 0, "");
+        page_mark_skip(t, 0, page_header);
         ++n;
     }
     text_prev(t);
@@ -105,7 +109,10 @@ void paragraphs_format(TextBuffer* t) {
     while (text_has_line(t)) {
         const char* c = line_chars(t);
         if (page_break_chars(c)) {
+            // The page number and header lines of a delimiter are no
+            // paragraph either.
             text_next(t);
+            page_delimiter_pass(t, page_header);
             continue;
         }
         size_t len = std::strlen(c);
@@ -115,7 +122,9 @@ void paragraphs_format(TextBuffer* t) {
             const char* n = line_chars(t);
             if (n[0] == 0 || para_start(n, 0)) {
                 text_prev(t);
-                para_format_here(t, 0);
+                // Nothing is formatted on a line of a page delimiter: the
+                // walk goes on after it.
+                if (para_format_here(t, 0) == 0) text_next(t);
             }
             continue;
         }
