@@ -126,10 +126,14 @@ TEST(FilerHelpE2e, AFormFeedEndsThePage) {
 }
 
 TEST(FilerHelpE2e, ExactlyOneFullPageEndsWithItsF1) {
-    const std::vector<std::pair<std::string, std::string>> files = {{"SKRRHELP.DOC", numbered_lines(1, 24)}};
-    E2eRun plain = run_help("", files);
-    E2eRun after = run_help("{F1}{F1}", files);
-    EXPECT_EQ(after.screen.text(), plain.screen.text());
+    // A full page, or 23 lines and a form feed, that ends the file: its F1
+    // ends the viewer, no empty page follows.
+    for (const std::string& text : {numbered_lines(1, 24), numbered_lines(1, 23) + "\f\r\n"}) {
+        const std::vector<std::pair<std::string, std::string>> files = {{"SKRRHELP.DOC", text}};
+        E2eRun plain = run_help("", files);
+        E2eRun after = run_help("{F1}{F1}", files);
+        EXPECT_EQ(after.screen.text(), plain.screen.text()) << text.size();
+    }
 }
 
 TEST(FilerHelpE2e, LongLinesComeInPiecesAndEscapesSetFonts) {

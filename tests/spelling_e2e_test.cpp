@@ -59,6 +59,22 @@ TEST(SpellingDialog, StopsOnTheUnknownWordAndEscLeavesTheCursorOnIt) {
     E2eRun stopped = run("{F10}л{ENTER}{ESC}ж{F10}тс", with_text("дом дим кот\r\n"));
     EXPECT_EQ(stopped.status, 0);
     EXPECT_EQ(e2e_utf8(stopped.file("T.TXT")), "дом ждим кот\r\n");
+
+    // Font switches before the word take no cells: the cursor is on the
+    // word's first character all the same.
+    Files fonts = dictionary_files();
+    fonts.push_back({"T.TXT", "  \xFF" "1" + e2e_cp866("дом ") + "\xFF" "0" + e2e_cp866("дим кот") + "\r\n"});
+    E2eRun on_word = run("{F10}л{ENTER}{ESC}", fonts);
+    ASSERT_TRUE(on_word.screen.valid);
+    EXPECT_EQ(on_word.screen.cursor_row, 3);
+    EXPECT_EQ(on_word.screen.cursor_col, 1 + 6);
+    // A word joined over a line end: the cursor is on its part on the
+    // second line.
+    E2eRun joined = run("{F10}л{ENTER}{ESC}", with_text("дом ди-\r\n    мик кот\r\n"));
+    EXPECT_EQ(joined.screen.cursor_row, 4);
+    EXPECT_EQ(joined.screen.cursor_col, 1 + 4);
+    E2eRun typed = run("{F10}л{ENTER}{ESC}ж{F10}тс", fonts);
+    EXPECT_EQ(typed.file("T.TXT"), "  \xFF" "1" + e2e_cp866("дом ") + "\xFF" "0" + e2e_cp866("ждим кот") + "\r\n");
 }
 
 TEST(SpellingDialog, EnterAddsTheWordToTheWorkingDictionary) {
@@ -93,6 +109,13 @@ TEST(SpellingDialog, MarkedBlockLimitsTheCheckAndTokensWithOtherCharactersAreSki
     ASSERT_TRUE(r.screen.valid);
     EXPECT_FALSE(r.screen.contains("ОШИБКА"));
     EXPECT_EQ(r.screen.bells, 0);
+    // A block of whole lines is checked from the start of its first line,
+    // wherever the cursor stands on its last one.
+    for (const char* keys : {"{F3}{DOWN}{F10}л{ENTER}", "{F3}{DOWN}{END}{F10}л{ENTER}", "{DOWN}{END}{F3}{UP}{F10}л{ENTER}"}) {
+        E2eRun block = run(keys, with_text("дим кот\r\nдом кот\r\n"));
+        ASSERT_TRUE(block.screen.valid) << keys;
+        EXPECT_EQ(row_start(block.screen, 1, 12), "ОШИБКА: дим ") << keys;
+    }
 }
 
 TEST(SpellingMenu, ItemsAndTheTypingSwitch) {

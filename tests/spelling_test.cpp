@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "e2e_util.h"
+#include "machine_reset.h"
 #include "platform/pc.h"
 #include "spelling/dict_build.h"
 #include "spelling/dictionary.h"
+#include "spelling/spell_menu.h"
 #include "spelling/word_check.h"
 #include "spelling/work_dict.h"
+#include "text/text_store.h"
 
 namespace {
 
@@ -287,6 +290,47 @@ TEST_F(SpellingFiles, MorphologyRules) {
         EXPECT_EQ(spell_check_word(c.word.c_str()) != 0, c.accepted) << e2e_utf8(c.word);
         EXPECT_EQ(word_lookup_count != before, c.looked_up) << e2e_utf8(c.word);
     }
+}
+
+// A stem of 16 or more classes stores their count in an extra code (the
+// header's high nibble 0); the check reads all its classes and steps over
+// it to the stems behind it in the block.
+TEST_F(SpellingFiles, StemsWithManyClasses) {
+    std::string source = "ending - 1\nending ом 1\nending ами 2\n";
+    std::string many;
+    for (int k = 3; k <= 22; ++k) many += " " + std::to_string(k);
+    source += "word кот" + many + " 1\n";      // 21 classes, the matching one last
+    source += "word кон" + many + "\n";        // 20 classes, none matching
+    source += "word кор 2\nword костер 1\n";  // after them in the same block
+    put_all(build(source), false, true);
+    ASSERT_EQ(load_both(), 1);
+    struct Case { const char* word; bool accepted; } cases[] = {
+        {"котом", true}, {"котами", false}, {"коном", false}, {"корами", true},
+        {"кором", false}, {"костером", true}, {"копом", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(spell_check_word(cp(c.word).c_str()) != 0, c.accepted) << c.word;
+}
+
+// The check starts at the cursor and a key typed ahead asks whether to
+// stop; ESC stops with the cursor behind the word just read.  Both count
+// characters, although a font switch stands before them in the line.
+TEST_F(SpellingFiles, AKeyTypedAheadStopsTheCheck) {
+    put_all(build(kSource), false, true);
+    ASSERT_EQ(load_both(), 1);
+    machine_reset_for_test(nullptr);
+    TextBuffer t{};
+    text_init(&t);
+    line_insert_stored(&t, 1, ("\xFF" "1" + cp("дом кот дим")).c_str());
+    text_move_top(&t);
+    t.column = 1 + 4;   // on «кот»
+    ASSERT_TRUE(pc_keys_script("{ESC}"));
+    bios_key_push(Keystroke{30, 'a', 0});
+    EXPECT_EQ(spell_check_text(&t), 1);
+    pc_keys_script(nullptr);
+    EXPECT_EQ(t.line_no, 0);
+    EXPECT_EQ(t.column, 1 + 7);   // behind «кот», the first word read
+    text_clear(&t);
 }
 
 TEST_F(SpellingFiles, CandidatesOfShortAndLongWords) {

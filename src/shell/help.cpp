@@ -33,8 +33,9 @@ bool help_read_line(DataStream* s, char* line) {
     return true;
 }
 
-// One page from row 1 down; true when it filled all 24 rows and the file
-// goes on, so that F1 shows the next page.
+// One page from row 1 down; true when it filled all 24 rows (or ended with
+// a form feed on row 24) and the file goes on, so that F1 shows the next
+// page.
 bool help_show_page(DataStream* s) {
     char line[HELP_LINE_MAX + 1];
     int16_t row = HELP_FIRST_ROW;
@@ -59,8 +60,7 @@ bool help_show_page(DataStream* s) {
     select_screen_font(0);
     for (int16_t r = row; r <= HELP_LAST_ROW; ++r) window_clear_cells(r, 0, SCREEN_COLS);
     if (page_ended_early) return false;
-    if (row <= HELP_LAST_ROW) return true;   // ended by a form feed on row 24
-    // A full page: is there more?
+    // A full page, or one ended by a form feed on row 24: is there more?
     int c = data_getc(s);
     if (c < 0) return false;
     data_ungetc(s, c);

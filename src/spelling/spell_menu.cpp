@@ -16,6 +16,7 @@
 #include "shell/windows.h"
 #include "spelling/word_check.h"
 #include "spelling/work_dict.h"
+#include "text/blocks.h"
 #include "text/chars.h"
 #include "text/scanner.h"
 #include "text/text_store.h"
@@ -40,6 +41,49 @@ void show_checking_notice() {
 
 const char* continue_ru() { return CP866("Нажмите ENTER, чтобы продолжить просмотр, ESC-чтобы остановить"); }
 const char* const continue_en = "Press ENTER to continue, ESC - to stop";
+
+// While the text is scanned its column counts the bytes of the stored line
+// (with the indent), escapes and all; the editor's column counts characters.
+// The bytes of the stored character at s; a font or underline switch shows
+// no character.
+int stored_char_bytes(const uint8_t* s, bool* shows) {
+    *shows = true;
+    if (s[0] != STORED_ESCAPE) return 1;
+    uint8_t d = s[1];
+    if (d == '.' || d == '_' || (d >= '0' && d <= '9')) {
+        *shows = false;
+        return 2;
+    }
+    return d == STORED_ESCAPE ? 2 : 1;
+}
+
+// The editor's column of the stored position `column` on the current line.
+int16_t screen_column_of(const TextBuffer* text, int column) {
+    const LineNode* line = text->cur_line;
+    if (!line || column <= line->indent) return int16_t(column < 0 ? 0 : column);
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(line->text);
+    int stored = column - line->indent, i = 0, shown = line->indent;
+    bool shows = true;
+    while (i < stored && s[i]) {
+        i += stored_char_bytes(s + i, &shows);
+        if (shows) ++shown;
+    }
+    return int16_t(shown);
+}
+
+// The stored position of the editor's column `column` on the current line.
+int16_t stored_position_of(const TextBuffer* text, int column) {
+    const LineNode* line = text->cur_line;
+    if (!line || column <= line->indent) return int16_t(column < 0 ? 0 : column);
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(line->text);
+    int i = 0, shown = line->indent;
+    bool shows = true;
+    while (shown < column && s[i]) {
+        i += stored_char_bytes(s + i, &shows);
+        if (shows) ++shown;
+    }
+    return int16_t(line->indent + i);
+}
 
 bool token_is_checked(const char* w) {
     if (std::strlen(w) < 2) return false;
@@ -117,6 +161,12 @@ int check_prompt(const char* ru, const char* en, const char* ru2, const char* en
 
 int spell_check_text(TextBuffer* text) {
     scan_options(text->block_mode != 0 ? 1 : 0, 1);
+    // The scan counts the stored line's bytes.  A marked block is checked
+    // from its first line on, a block of whole lines from that line's start
+    // wherever the cursor stood on its last one; without a block the check
+    // starts at the cursor.
+    block_normalize(text);
+    text->column = text->block_mode == 1 ? 0 : stored_position_of(text, text->column);
     show_checking_notice();
     show_menu_line(nullptr);
     int result = 0;
@@ -129,6 +179,7 @@ int spell_check_text(TextBuffer* text) {
         if (!key_buffer_empty() &&
             check_prompt(continue_ru(), continue_en, CP866("Вы хотите остановить проверку"),
                          "Do you want to stop checking")) {
+            text->column = screen_column_of(text, text->column);
             result = 1;
             break;
         }
@@ -139,8 +190,12 @@ int spell_check_text(TextBuffer* text) {
         if (spell_word_ok(word)) continue;
         std::memcpy(line, pick_message(CP866("ОШИБКА: "), "ERROR:  "), 8);
         if (check_prompt(continue_ru(), continue_en, line, line)) {
+            // Back on the word's first character (the word holds no
+            // escapes: they end a token); on a word joined over a line end,
+            // on the first character of its part on this line.
             int back = text->column - int(std::strlen(word));
-            text->column = int16_t(back < 0 ? 0 : back);
+            if (text->cur_line && back < text->cur_line->indent) back = text->cur_line->indent;
+            text->column = screen_column_of(text, back < 0 ? 0 : back);
             result = 1;
             break;
         }
