@@ -71,6 +71,19 @@ TEST_F(ShellFileNamePrompt, TheNameIsTypedInLatinAndTheLayoutComesBack) {
     }
 }
 
+TEST_F(ShellFileNamePrompt, AnOfferedPathLongerThanThePromptStaysWhole) {
+    std::string deep;
+    while (deep.size() < 300) deep += "/directory";
+    deep += "/letter.txt";
+    type("{ENTER}");
+    EXPECT_EQ(prompt_file_name("Имя", "Name", deep.c_str()), 1);
+    EXPECT_EQ(std::string(window_slots[0].file_name), deep);
+    // Changed in the prompt, the name is what the prompt shows.
+    type("{END}{BACKSPACE}{ENTER}");
+    EXPECT_EQ(prompt_file_name("Имя", "Name", deep.c_str()), 1);
+    EXPECT_EQ(std::string(window_slots[0].file_name), deep.substr(0, 249));
+}
+
 TEST_F(ShellFileNamePrompt, AnErrorThroughThePromptPutsTheLayoutBack) {
     std::strcpy(window_slots[0].file_name, "keep");
     latin_layout = 0;

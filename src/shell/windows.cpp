@@ -133,6 +133,11 @@ int prompt_file_name(const char* ru, const char* en, const char* default_name) {
     }
     if (!accepted) return 0;
     const char* p = buffer;
+    // A host path longer than the prompt line, accepted as it was offered,
+    // stays whole.
+    if (default_name && std::strlen(default_name) > 250 && std::strncmp(buffer, default_name, 250) == 0 &&
+        buffer[250] == 0)
+        p = default_name;
     while (*p == ' ') p++;
     WindowSlot& s = window_slots[current_window];
     std::strncpy(s.file_name, p, FILE_NAME_SIZE - 1);
