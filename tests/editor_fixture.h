@@ -24,6 +24,7 @@
 #include "text/text_store.h"
 
 #include "machine_reset.h"
+#include "script_keys.h"
 
 // Keys typed by someone who waits for the program: one is ready only once
 // the program has waited since its last read.  A script that runs out gives
@@ -95,14 +96,7 @@ public:
 
     // Queues the keys of a key-file script (UTF-8, names in braces).
     void keys(const std::string& script) {
-        std::vector<ScriptKey> list;
-        KeyScriptError error;
-        ASSERT_TRUE(key_script_parse(script, list, error)) << error.reason << " " << error.token;
-        uint8_t locks = 0;
-        for (const ScriptKey& k : list) {
-            Keystroke s;
-            if (key_script_deliver(k, locks, s)) fe.keys.push_back(s);
-        }
+        script_keys(fe.keys, script);
     }
 
     // Runs the loop on t until the script is used up (F10 ends it).

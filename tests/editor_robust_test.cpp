@@ -105,14 +105,7 @@ TEST_F(EditorRobust, AForeignFailureHandsTheCallerTheLinesOfTheWorkCopy) {
     lines({"ab", "cd", "ef"});
     FailingFrontEnd failing;
     pc_set_front_end(&failing);
-    std::vector<ScriptKey> list;
-    KeyScriptError error;
-    ASSERT_TRUE(key_script_parse("{END}{DEL}", list, error));
-    uint8_t locks = 0;
-    for (const ScriptKey& k : list) {
-        Keystroke s;
-        if (key_script_deliver(k, locks, s)) failing.keys.push_back(s);
-    }
+    script_keys(failing.keys, "{END}{DEL}");
     // The join frees the node of "cd" in the work copy before the keys run out.
     EXPECT_THROW(edit_loop(&t, 0, 0), std::runtime_error);
     pc_set_front_end(&fe);

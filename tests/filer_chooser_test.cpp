@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e_util.h"
+#include "script_keys.h"
 #include "machine_reset.h"
 #include "filer/chooser.h"
 #include "filer/expand_file.h"
@@ -85,14 +86,7 @@ protected:
     void dir(const std::string& name) { ASSERT_EQ(mkdir((root + "/" + name).c_str(), 0755), 0) << name; }
 
     void keys(const std::string& script) {
-        std::vector<ScriptKey> list;
-        KeyScriptError error;
-        ASSERT_TRUE(key_script_parse(script, list, error)) << error.reason << " " << error.token;
-        uint8_t locks = 0;
-        for (const ScriptKey& k : list) {
-            Keystroke s;
-            if (key_script_deliver(k, locks, s)) fe.keys.push_back(s);
-        }
+        script_keys(fe.keys, script);
     }
 
     // choose_file in the Load command's window; "<running>" when the keys

@@ -41,14 +41,7 @@ protected:
         EditorFixture::TearDown();
     }
     void type(const std::string& script) {
-        std::vector<ScriptKey> list;
-        KeyScriptError error;
-        ASSERT_TRUE(key_script_parse(script, list, error)) << error.reason << " " << error.token;
-        uint8_t locks = 0;
-        for (const ScriptKey& k : list) {
-            Keystroke s;
-            if (key_script_deliver(k, locks, s)) failing.keys.push_back(s);
-        }
+        script_keys(failing.keys, script);
     }
 };
 
