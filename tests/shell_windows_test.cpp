@@ -11,20 +11,11 @@ namespace {
 // Keys as typed by someone who waits; when they run out, every read raises
 // error 7: the edit loop of the prompt catches the first, and the one raised
 // while its message waits for a key passes the prompt on its way out.
-struct FailingFrontEnd : FrontEnd {
-    std::deque<Keystroke> keys;
-    bool waited = false;
-    void present() override {}
-    bool key_ready() override { return waited; }
+struct FailingFrontEnd : EditorFrontEnd {
     Keystroke next_key() override {
-        waited = false;
         if (keys.empty()) raise_error(ERR_NO_MEMORY);
-        Keystroke k = keys.front();
-        keys.pop_front();
-        return k;
+        return EditorFrontEnd::next_key();
     }
-    void idle(int) override { waited = true; }
-    bool real_time() const override { return false; }
 };
 
 class ShellFileNamePrompt : public EditorFixture {
