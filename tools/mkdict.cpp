@@ -10,9 +10,14 @@
 // classes of the grammar (as many as the class numbers and the 255 pairs of
 // an ending's class list allow); the words of the others are stored as
 // whole forms.  Words whose hunspell form begins with a capital only accept
-// capitalised spellings.
+// capitalised spellings.  The paradigms of adjectives get the classes the
+// word check takes for doubled words and compounds, and adjectives,
+// possessive pronouns and adjectives in "-ский" get further stems for the
+// adverbs in «по-» («по-новому», «по-моему», «по-русски»), which hunspell
+// does not list.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -127,6 +132,23 @@ std::vector<std::string> parse_condition(const std::string& c) {
     return out;
 }
 
+// Whether the CP866 word w ends in the letters of the UTF-8 literal tail.
+bool ends_with(const std::string& w, const char* tail) {
+    std::string t = CP866(tail);
+    return w.size() >= t.size() && w.compare(w.size() - t.size(), t.size(), t) == 0;
+}
+
+// Participles make no «по-» adverbs («по-затихшему», «по-делающему»),
+// though a few that have become adjectives do.
+bool participle(const std::string& w) {
+    if (w == CP866("настоящий") || w == CP866("видимый")) return false;
+    for (const char* tail : {"ющий", "ящий", "ащий", "ущий", "емый", "имый"})
+        if (ends_with(w, tail)) return true;
+    // "-вший", "-сший", "-шедший", but not «хороший».
+    if (!ends_with(w, "ший") || w.size() < 4) return false;
+    return std::strchr(CP866("аеиоуыэюя"), w[w.size() - 4]) == nullptr;
+}
+
 std::string lowered(const std::string& s) {
     std::string r = s;
     for (char& c : r) c = char(lower(uint8_t(c)));
@@ -157,10 +179,13 @@ int from_hunspell(const std::string& aff_path, const std::string& dic_path, cons
         }
     }
     struct Word {
+        std::string lemma;
         std::string stem;
         std::string paradigm;
-        std::vector<std::string> forms;
+        std::vector<std::string> forms;  // sorted
         bool capital;
+        int adjective;  // 1: dative in "ому", 2: in "ему", 0: not an adjective
+        bool has(const std::string& f) const { return std::binary_search(forms.begin(), forms.end(), f); }
     };
     std::vector<Word> words;
     std::map<std::string, long> frequency;
@@ -191,27 +216,81 @@ int from_hunspell(const std::string& aff_path, const std::string& dic_path, cons
             while (k < common && k < f.size() && f[k] == w[k]) ++k;
             common = k;
         }
-        Word word{w.substr(0, common), capital ? "!" : "", {forms.begin(), forms.end()}, capital};
+        Word word{w, w.substr(0, common), capital ? "!" : "", {forms.begin(), forms.end()}, capital, 0};
+        // An adjective: «добрый», «синий», «большой» with their forms in
+        // "ого"/"его" and "ому"/"ему".
+        if (!capital && w.size() >= 4 &&
+            (ends_with(w, "ый") || ends_with(w, "ий") || ends_with(w, "ой"))) {
+            std::string x = w.substr(0, w.size() - 2);
+            if (word.has(x + CP866("ого")) && word.has(x + CP866("ому"))) word.adjective |= 1;
+            if (word.has(x + CP866("его")) && word.has(x + CP866("ему"))) word.adjective |= 2;
+        }
         for (const std::string& f : forms) word.paradigm += f.substr(common) + "|";
         if (common == 0) word.paradigm.clear();
         ++frequency[word.paradigm];
         words.push_back(std::move(word));
     }
     // Class 1: a whole form; 256: a whole form of a capitalised word.  The
-    // paradigms get 257..1023, each an extended class of base 33..57 with
-    // one feature bit (never the bit that asks for a capital).
-    std::vector<std::pair<long, std::string>> by_count;
-    for (auto& [p, n] : frequency)
-        if (!p.empty()) by_count.push_back({n, p});
-    std::sort(by_count.begin(), by_count.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    // classes from 257 on are extended classes with one feature bit each.
+    // The word check gives some base classes a meaning of their own:
+    // a doubled word «добрый-предобрый» and the first part of a compound
+    // need a base in 67..100, «по-» takes 84 and 85 with bit 20 and 99 with
+    // bit 12, and an ending whose list holds 67, 76 or 90 is chained as a
+    // derivation.  So the paradigms of adjectives get bases in 68..97, all
+    // others 33..66; bit 23 (the class takes "не") and bit 24 (the word
+    // must be capitalised) are never a paradigm's own bit, nor is bit 19
+    // (a compound's first part) in 67..100.
     BuildGrammar g;
     g.highest_class = 1023;
     g.extended.push_back({33, 1u});
     std::map<std::string, std::vector<BuildPair>> lists;
     lists[""] = {{1, 0}, {33, 1}};
+    // Classes that only «по-» and compounds reach: their own bit 1 is in no
+    // list, so a stem of theirs takes no ending of its own.
+    auto special = [&](int base) {
+        g.extended.push_back({base, 1u});
+        return 255 + int(g.extended.size());
+    };
+    // «по-новому», «по-хорошему», «по-русски»: the stem before "ому", "ему"
+    // or "и".  The same classes give the first part of a compound
+    // («ново-», «сине-»); the stems of «русско-», «историко-» have one of
+    // their own.
+    const int po_omu = special(99);
+    const int po_emu = special(84);
+    const int po_i = special(85);
+    const int first_o = special(100);
+    lists[CP866("ому")].push_back({99, 12});
+    lists[CP866("ему")].push_back({84, 20});
+    lists[CP866("и")].push_back({85, 20});
+    lists[CP866("о")].push_back({99, 19});
+    lists[CP866("о")].push_back({100, 19});
+    lists[CP866("е")].push_back({84, 19});
+    struct Pool {
+        std::vector<std::pair<int, int>> slots;  // base, bit
+        size_t next = 0;
+    };
+    Pool adjectives, others;
+    for (int base = 68; base <= 97; ++base) {
+        if (base == 76 || base == 84 || base == 85 || base == 90) continue;
+        for (int bit = 1; bit <= 32; ++bit)
+            if (bit != 19 && bit != 23 && bit != 24) adjectives.slots.push_back({base, bit});
+    }
+    for (int base = 33; base <= 66; ++base)
+        for (int bit = 1; bit <= 32; ++bit)
+            if (bit != 23 && bit != 24 && !(base == 33 && bit == 1)) others.slots.push_back({base, bit});
+    // A paradigm is an adjective's when most of its words are adjectives.
+    std::map<std::string, std::pair<long, long>> adjective_votes;  // adjectives, all
+    for (const Word& w : words) {
+        auto& v = adjective_votes[w.paradigm];
+        v.first += w.adjective != 0;
+        ++v.second;
+    }
+    std::vector<std::pair<long, std::string>> by_count;
+    for (auto& [p, n] : frequency)
+        if (!p.empty()) by_count.push_back({n, p});
+    std::stable_sort(by_count.begin(), by_count.end(), [](auto& a, auto& b) { return a.first > b.first; });
     std::map<std::string, int> class_of;
-    static const int bits[31] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
-                                 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28, 29, 30, 31, 32};
+    long adjective_classes = 0;
     for (auto& [n, p] : by_count) {
         int number = 256 + int(g.extended.size());
         if (number > 1023) break;
@@ -226,8 +305,12 @@ int from_hunspell(const std::string& aff_path, const std::string& dic_path, cons
         bool room = true;
         for (const std::string& e : endings) room = room && lists[e].size() < 255;
         if (!room) continue;
-        int e = number - 256;
-        int base = 33 + e / 31, bit = bits[e % 31];
+        const auto& votes = adjective_votes[p];
+        bool adjective = !capital && 2 * votes.first > votes.second;
+        Pool* pool = adjective && adjectives.next < adjectives.slots.size() ? &adjectives : &others;
+        if (pool->next >= pool->slots.size()) continue;
+        auto [base, bit] = pool->slots[pool->next++];
+        adjective_classes += pool == &adjectives;
         uint32_t mask = 1u << (bit - 1);
         if (capital) mask |= 0x00800000u;
         g.extended.push_back({base, mask});
@@ -241,13 +324,43 @@ int from_hunspell(const std::string& aff_path, const std::string& dic_path, cons
         auto found = class_of.find(w.paradigm);
         if (found != class_of.end()) {
             stems.push_back({w.stem, {found->second}});
-            continue;
+        } else {
+            for (const std::string& f : w.forms) stems.push_back({f, {w.capital ? 256 : 1}});
+            ++whole;
         }
-        for (const std::string& f : w.forms) stems.push_back({f, {w.capital ? 256 : 1}});
-        ++whole;
+        // The stems that «по-» and compounds take, beside the word's own.
+        const std::string& lemma = w.lemma;
+        std::string x = lemma.substr(0, lemma.size() >= 2 ? lemma.size() - 2 : 0);
+        if (w.adjective) {
+            // «по-русски», never «по-русскому»; «по-мужски» and «по-городскому».
+            if (ends_with(lemma, "ский") || ends_with(lemma, "цкий")) {
+                stems.push_back({x, {po_i, first_o}});
+            } else if (ends_with(lemma, "ской") || ends_with(lemma, "цкой")) {
+                stems.push_back({x, {po_i, po_omu}});
+            } else if (!participle(lemma)) {
+                if (w.adjective & 1) stems.push_back({x, {po_omu}});
+                if (w.adjective & 2) stems.push_back({x, {po_emu}});
+            }
+            if (ends_with(lemma, "ческий") && lemma.size() > 8)
+                stems.push_back({lemma.substr(0, lemma.size() - 6) + CP866("к"), {first_o}});
+        }
+        // Possessive adjectives: «волчий», «по-волчьи».
+        if (!w.capital && ends_with(lemma, "ий") && x.size() >= 2 && w.has(x + CP866("ьи")) &&
+            w.has(x + CP866("ьего")))
+            stems.push_back({x + CP866("ь"), {po_i}});
+        // The possessive pronouns come as whole forms («по-моему»,
+        // «по-вашему»); «по-латыни» is the one such word of a noun.
+        const struct {
+            const char* stem;
+            const char* ending;
+            int cls;
+        } po_words[] = {{"мо", "ему", po_emu},  {"тво", "ему", po_emu}, {"сво", "ему", po_emu},
+                        {"наш", "ему", po_emu}, {"ваш", "ему", po_emu}, {"латын", "и", po_i}};
+        for (const auto& p : po_words)
+            if (w.has(std::string(CP866(p.stem)) + CP866(p.ending))) stems.push_back({CP866(p.stem), {p.cls}});
     }
-    std::fprintf(stderr, "mkdict: %zu words, %zu paradigms as classes, %ld words as whole forms\n", words.size(),
-                 class_of.size(), whole);
+    std::fprintf(stderr, "mkdict: %zu words, %zu paradigms as classes (%ld of adjectives), %ld words as whole forms\n",
+                 words.size(), class_of.size(), adjective_classes, whole);
     return write_all(g, stems, dir);
 }
 

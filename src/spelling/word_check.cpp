@@ -260,6 +260,10 @@ int class_compatible(int k, uint16_t c, uint16_t marks) {
     bool in_range = k >= CLASS_RANGE_LOW && k < CLASS_RANGE_END;
     if ((marks & MARK_DOUBLED) && !in_range) return 0;
     if (k < CLASS_RANGE_END && (f & FEATURE_CAPITALISED) && !(marks & MARK_ALL_CAPITALS)) return 0;
+    // An adverb after "по-" and the first part of a compound are never
+    // reflexive: "по-новомуся" is no word.
+    if ((marks & (MARK_PO_HYPHEN | MARK_COMPOUND_FIRST)) && (marks & (MARK_SJA_REFLEXIVE | MARK_SJA_AFTER)))
+        return 0;
     if (marks & MARK_PO_HYPHEN) {
         if (k == 84 || k == 85) f = FEATURE_PO_8485;
         else if (k == 99) f = FEATURE_PO_99;
