@@ -54,6 +54,15 @@ TEST_F(EditorCommands, CentreLine) {
     }
     EXPECT_EQ(indent_of(0), expected);
     EXPECT_EQ(row(0), std::string(size_t(expected), ' ') + "abcd");
+
+    // The cursor moves with the line: what is typed next goes where it was
+    // in the text, after a word typed and centred, and inside the line.
+    lines({""});
+    run("Title{F8}s{F8}");
+    EXPECT_EQ(line(0).substr(size_t(indent_of(0))), "Titles");
+    lines({"abcd"});
+    run("{RIGHT}{RIGHT}{F8}X");
+    EXPECT_EQ(line(0).substr(size_t(indent_of(0))), "abXcd");
 }
 
 TEST_F(EditorCommands, KeyNameInsertsTheBraceForm) {

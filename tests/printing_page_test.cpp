@@ -109,8 +109,9 @@ TEST(PrintingPage, CommandAndPageBreakLines) {
         {"comment", {"\xffHheader", "a"}, "\r        a\n"},
         // two intervals: 4 x 33.6 / 100 = 1 dot; then back to the remembered 0 -> 1
         {"spacing", {"\xffi2", "a", "\xffi0", "b"}, "\r        a\n        b\n"},
-        // a form feed line: the form feed, no text
-        {"form feed", {"a", "\x0c", "b"}, "\r        a\x0c\n        b\n"},
+        // a form feed line: the form feed, no text; the next page begins at
+        // its top, as the first did
+        {"form feed", {"a", "\x0c", "b"}, "\r        a\x0c\r        b\n"},
         {"box mode", {"\xffL+", "a"}, "\r        a\n"},
     };
     for (const Case& c : cases) {

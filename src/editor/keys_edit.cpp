@@ -278,6 +278,10 @@ static void key_centre() {
     if (first + e.line_length > LINE_MAX_CHARS - 1) first = LINE_MAX_CHARS - 1 - e.line_length;
     if (first < 0) first = 0;
     line_begin_change();
+    // The cursor moves with the line, so that it stays on the character it
+    // was on (or as far behind the end).
+    int32_t column = w.column + (first - e.indent_column);
+    w.column = (int16_t)(column < 0 ? 0 : column > LINE_MAX_CHARS ? LINE_MAX_CHARS : column);
     e.indent_column = (int16_t)first;
     edit_line_sync();
     edit_redraw_row();

@@ -147,6 +147,10 @@ int print_line(int indent, const char* stored, int justify) {
     }
     const uint8_t* s = (const uint8_t*)stored;
     if (s[0] == 0x0C || (s[0] != 0 && s[1] == 0x0C)) {
+        // The form feed takes the paper to the top of the next sheet: the
+        // feed still pending from the last line would only lower the first
+        // line of that page below where the first page began.
+        pending_feed = 0;
         sequence_send(printer_driver.form_feed, 0);
         page_start_pending = 1;
         return next_page();
