@@ -90,6 +90,23 @@ TEST(TerminalDecode, CyrillicArrivesAsCp866WithItsKey) {
     });
 }
 
+// Punctuation typed on a terminal whose own layout is Russian (its last
+// letter was Cyrillic) is what the user wants: scan code 0, so that the
+// program's Cyrillic layout leaves it alone.  After a Latin letter it is a
+// key of the US layout again.
+TEST(TerminalDecode, PunctuationAfterCyrillicLettersStaysItself) {
+    run({
+        {"comma and full stop after a Cyrillic letter", "\xd1\x8f, .",
+         {{44, 0xEF, 0}, {0, ',', 0}, {57, ' ', 0}, {0, '.', 0}}},
+        {"the rest of the Russian layout's punctuation", "\xd1\x8f\";%:?/\\",
+         {{44, 0xEF, 0}, {0, '"', 0}, {0, ';', 0}, {0, '%', 0}, {0, ':', 0}, {0, '?', 0}, {0, '/', 0}, {0, '\\', 0}}},
+        {"digits keep their keys", "\xd1\x8f" "1", {{44, 0xEF, 0}, {2, '1', 0}}},
+        {"a Latin letter brings the US keys back", "\xd1\x8f" "a,", {{44, 0xEF, 0}, {30, 'a', 0}, {51, ',', 0}}},
+        {"without a Cyrillic letter: the US key", ",", {{51, ',', 0}}},
+        {"CTRL and ALT keys are commands", "\xd1\x8f\x1b,", {{44, 0xEF, 0}, {51, 0, A}}},
+    });
+}
+
 TEST(TerminalDecode, EscAndAltPrefix) {
     run({
         {"lone ESC after the timeout", "\x1b", {{1, 27, 0}}},

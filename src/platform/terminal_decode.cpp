@@ -525,6 +525,20 @@ size_t parse_sequence(TermDecoder& d, const std::string& s, size_t i, Key& k, in
     return used;
 }
 
+// Which layout the terminal's own keyboard is in, from the letters it
+// types.  Punctuation typed on a Russian layout is already what the user
+// wants: it comes with scan code 0, so that the program's Cyrillic layout
+// (which puts ',' on the Б key) does not turn it into a letter.  On a Latin
+// layout punctuation keeps its key, as letters do.
+bool russian_layout_punctuation(TermDecoder& d, uint32_t cp) {
+    if (cp >= 0x0410 && cp <= 0x044F) d.russian_keys = true;
+    else if (cp == 0x0401 || cp == 0x0451) d.russian_keys = true;
+    else if ((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z')) d.russian_keys = false;
+    // The punctuation of the Russian layout (the PC's Cyrillic layout puts
+    // some of it on other keys: '%' would come out as ':').
+    return d.russian_keys && cp > ' ' && cp < 0x80 && std::strchr("!\";%:?*()_+-=\\/.,", int(cp)) != nullptr;
+}
+
 // One key (or one dropped piece) at s[i] outside a paste.  Returns the bytes
 // used, 0 when more bytes are needed.
 size_t decode_one(TermDecoder& d, const std::string& s, size_t i, std::vector<Keystroke>& out) {
@@ -534,6 +548,10 @@ size_t decode_one(TermDecoder& d, const std::string& s, size_t i, std::vector<Ke
         int n = plain_key(s, i, k);
         if (n == 0) return NEED_MORE;
         if (n < 0) return 1;
+        if (k.name == K_CHAR && !(k.mods & (M_CTRL | M_ALT | M_META)) && russian_layout_punctuation(d, k.cp)) {
+            push(out, 0, uint8_t(k.cp), 0);
+            return size_t(n);
+        }
         if (k.name != K_NONE) keystroke_of(k, out);
         return size_t(n);
     }

@@ -30,6 +30,7 @@ struct TermDecoder {
     bool paste_cr = false;    // the last pasted byte was CR (CR LF is one ENTER)
     uint8_t locks = 0;        // SHIFT_NUMLOCK / SHIFT_CAPSLOCK as the kitty protocol last told
     bool skipping = false;    // the rest of an overlong sequence is being dropped
+    bool russian_keys = false;   // the last letter typed was Cyrillic: the terminal's own layout is Russian
 };
 
 // Decodes `n` more bytes, appending the keystrokes they complete to `out`.
