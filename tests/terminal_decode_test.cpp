@@ -119,7 +119,7 @@ TEST(TerminalDecode, EscAndAltPrefix) {
         {"ALT-ENTER", "\x1b\r", {{28, 0, A}}},
         {"ALT-й is the Q key", "\x1b\xd0\xb9", {{16, 0, A}}},
         {"CTRL-ALT-A", "\x1b\x01", {{30, 0, C | A}}},
-        {"ALT-ESC", "\x1b\x1b", {{1, 0, A}}},
+        {"ESC ESC that came together: two ESC keys", "\x1b\x1b", {{1, 27, 0}, {1, 27, 0}}},
         {"ESC then a letter typed later is ALT", "\x1b" "a", {{30, 0, A}}},
         {"ALT-[ when nothing follows", "\x1b[", {{26, 0, A}}},
         {"ALT-O when nothing follows", "\x1bO", {{24, 0, A | S}}},
@@ -211,7 +211,8 @@ TEST(TerminalDecode, BracketedPaste) {
     run({
         {"text, CR LF once, Cyrillic", "\x1b[200~ab\r\nc\xd0\xb9\n\x1b[201~", {{0, 'a', 0}, {0, 'b', 0}, {28, 13, 0}, {0, 'c', 0}, {0, 0xA9, 0}, {28, 13, 0}}},
         {"tab kept, control bytes and ESC dropped", "\x1b[200~\t\x01\x1bx\x1b[201~y", {{15, 9, 0}, {0, 'x', 0}, {21, 'y', 0}}},
-        {"a paste is not keys: F1 inside is text", "\x1b[200~\x1bOP\x1b[201~", {{0, 'O', 0}, {0, 'P', 0}}},
+        {"a paste is not keys: F1 and colour codes inside are dropped whole",
+         "\x1b[200~a\x1bOPb\x1b[1;31mc\x1b[0md\x1b[201~", {{0, 'a', 0}, {0, 'b', 0}, {0, 'c', 0}, {0, 'd', 0}}},
     });
     // A long paste split anywhere, even inside the closing bracket, is
     // delivered whole; a lone ESC inside waits for no timeout.

@@ -270,6 +270,34 @@ TEST_P(TerminalTmux, LostTerminalSavesUnsavedTextBesideItsFile) {
     EXPECT_NE(saved.find("old"), std::string::npos) << saved;
 }
 
+// Told to stop while the DOS item's shell has the terminal: the texts are
+// saved at once (a second signal, as at a shutdown, would end the program),
+// and the program ends when the shell does.
+TEST_P(TerminalTmux, StopSignalDuringTheShellSavesAtOnce) {
+    TmuxPane pane(GetParam(), "env COMSPEC=/bin/sh " + quote(SKRIBAN_EXE) + " a.txt", "printf 'old\\r\\n' > a.txt;");
+    ASSERT_TRUE(pane.wait_for("old")) << pane.screen();
+    pane.paste("new ");
+    ASSERT_TRUE(pane.wait_for("new old")) << pane.screen();
+    int pid = pane.pid();
+    ASSERT_GT(pid, 0);
+    pane.keys("F10");
+    for (int i = 0; i < 10; ++i) pane.keys("Right");
+    pane.keys("Enter");
+    pause_ms(500);
+    ::kill(pid, SIGTERM);
+    ASSERT_TRUE(pane.wait_file("a.txt.SAV", 5000)) << pane.screen();
+    EXPECT_FALSE(process_gone(pid)) << "the program ended under its shell";
+    pause_ms(300);
+    EXPECT_NE(pane.dir.read("a.txt.SAV").find("new old"), std::string::npos) << pane.dir.read("a.txt.SAV");
+    EXPECT_EQ(pane.dir.read("a.txt"), "old\r\n");
+    pane.literal("exit");
+    pane.keys("Enter");
+    EXPECT_TRUE(wait_gone(pid)) << pane.screen();
+    ASSERT_TRUE(pane.wait_done()) << pane.screen();
+    EXPECT_NE(pane.dir.read("status").find("status=143"), std::string::npos) << pane.dir.read("status");
+    pane.expect_sane();
+}
+
 // Inside the pane of the test below: the front-end on its own, handing the
 // terminal to a child program and taking it back.
 TEST(TerminalChild, Harness) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -578,18 +579,38 @@ int dos_exec(const char* program, const char* const* argv) {
     std::fflush(stderr);
     FrontEnd* fe = pc_front_end();
     if (fe) fe->suspend();
+    // The child starts with the signals as a shell would give them (the
+    // program ignores SIGPIPE for itself); while it runs, the interrupt and
+    // quit keys are the child's, as with system().
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD})
+        sigaddset(&defaults, sig);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    struct sigaction ignore {}, old_int {}, old_quit {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &old_int);
+    ::sigaction(SIGQUIT, &ignore, &old_quit);
     pid_t pid;
     int rc = std::strchr(program, '/')
-                 ? posix_spawn(&pid, program, nullptr, nullptr, args.data(), environ)
-                 : posix_spawnp(&pid, program, nullptr, nullptr, args.data(), environ);
+                 ? posix_spawn(&pid, program, nullptr, &attr, args.data(), environ)
+                 : posix_spawnp(&pid, program, nullptr, &attr, args.data(), environ);
+    posix_spawnattr_destroy(&attr);
     int result = -1;
     if (rc == 0) {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            if (fe) fe->child_wait_interrupted();
         }
         if (WIFEXITED(status)) result = WEXITSTATUS(status);
         else result = 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     }
+    ::sigaction(SIGINT, &old_int, nullptr);
+    ::sigaction(SIGQUIT, &old_quit, nullptr);
     if (fe) fe->resume();
     return result;
 }
@@ -605,6 +626,17 @@ void dos_console_write(const char* s) {
     if (!s) return;
     for (const char* p = s; *p; ++p)
         if (*p == '\a') pc_bell_note();
+    FrontEnd* fe = pc_front_end();
+    if (fe && fe->owns_console()) {
+        // The screen is the terminal front-end's: the bell rings with its
+        // next frame, and a diagnostic line goes to standard error, which
+        // the user sees once the terminal is given back.
+        std::string text;
+        for (const char* p = s; *p; ++p)
+            if (*p != '\a') text += *p;
+        if (!text.empty()) dos_stderr_write(text.c_str());
+        return;
+    }
     std::fputs(s, stdout);
     std::fflush(stdout);
 }

@@ -204,6 +204,11 @@ struct FrontEnd {
     virtual void resume() {}                       // take it back
     virtual void on_exit(int /*code*/) {}
     virtual void bell() {}                         // the bell rang
+    // True while the screen is the front-end's own (a terminal in use): text
+    // written to the console then must not land on it.
+    virtual bool owns_console() const { return false; }
+    // The wait for a child program was interrupted by a signal.
+    virtual void child_wait_interrupted() {}
     // The program waits `ms` milliseconds unless a key comes first.  The
     // default sleeps in small steps while key_ready() is false.
     virtual void idle(int ms);

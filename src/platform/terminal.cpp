@@ -45,6 +45,8 @@ struct TermState {
     bool suspended = false;      // the terminal belongs to a child program
     bool handlers = false;
     bool finished = false;       // the program is ending: never take over again
+    bool foreground = false;     // our process group had the terminal when a child got it
+    bool rescued = false;        // the emergency save has been made
 };
 TermState T;
 volatile sig_atomic_t g_active = 0;       // our modes are on
@@ -317,11 +319,15 @@ public:
         frame_.clear();
         term_render_frame(render_, s, frame_);
         if (!frame_.empty() && !write_all(T.out, frame_.data(), frame_.size())) g_output_lost = true;
+        last_frame_ = now_ms();
         service();
     }
 
     bool key_ready() override {
         if (T.finished) return false;
+        // A long command polls for keys as it works: the screen follows
+        // (its busy note shows) a few times a second.
+        if (now_ms() >= last_frame_ + 100) present();
         service();
         if (queue_.empty()) wait_input(0);
         return !queue_.empty();
@@ -368,6 +374,7 @@ public:
         std::fflush(stdout);
         restore_now();
         T.suspended = true;
+        T.foreground = ::tcgetpgrp(T.in) == ::getpgrp();
         // The program's last word before it hands over (the DOS command's
         // "Type EXIT to return"): the message row, on the restored terminal.
         ScreenSnapshot snap;
@@ -384,6 +391,16 @@ public:
 
     void resume() override {
         T.suspended = false;
+        // A child that ended by a signal may have left its own process group
+        // in charge of the terminal: take it back (quietly: SIGTTOU blocked).
+        if (T.foreground && ::tcgetpgrp(T.in) != ::getpgrp()) {
+            sigset_t block, old;
+            sigemptyset(&block);
+            sigaddset(&block, SIGTTOU);
+            ::sigprocmask(SIG_BLOCK, &block, &old);
+            ::tcsetpgrp(T.in, ::getpgrp());
+            ::sigprocmask(SIG_SETMASK, &old, nullptr);
+        }
         take_over();
         term_render_invalidate(render_);
         present();
@@ -392,6 +409,18 @@ public:
     void on_exit(int) override {
         T.finished = true;
         restore_now();
+    }
+
+    bool owns_console() const override { return g_active && !T.suspended && !T.finished; }
+
+    // Told to stop while a child program has the terminal: the texts cannot
+    // change meanwhile, so they are saved now, before a second signal could
+    // end the program; it ends once the child is done.
+    void child_wait_interrupted() override {
+        if (g_stop_signal && !T.rescued) {
+            T.rescued = true;
+            terminal_emergency_save();
+        }
     }
 
 private:
@@ -490,11 +519,10 @@ private:
     // The terminal is gone or the program was told to stop: unsaved texts
     // go to emergency files, the terminal is given back, the program ends.
     [[noreturn]] void lost(int sig) {
-        static bool losing = false;
         T.finished = true;
         restore_now();
-        if (!losing) {
-            losing = true;
+        if (!T.rescued) {
+            T.rescued = true;
             terminal_emergency_save();
         }
         if (sig) {
@@ -510,6 +538,7 @@ private:
     std::vector<Keystroke> keys_;
     std::string frame_;
     uint64_t pending_since_ = 0;
+    uint64_t last_frame_ = 0;
     int esc_ms_ = 50;
     int key_log_ = -1;
     bool in_service_ = false;

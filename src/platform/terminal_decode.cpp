@@ -605,6 +605,20 @@ size_t decode_paste(TermDecoder& d, const std::string& s, size_t i, std::vector<
             d.in_paste = false;
             return want;
         }
+        // An escape sequence inside the text (colour codes, a key's
+        // sequence) goes whole: CSI up to its final byte, SS3 with its one
+        // letter.  Any other ESC alone.
+        if (have < 2) return NEED_MORE;
+        char kind = s[i + 1];
+        if (kind == 'O') return have < 3 ? NEED_MORE : 3;
+        if (kind == '[') {
+            for (size_t j = i + 2; j < s.size() && j < i + 64; ++j) {
+                uint8_t c = uint8_t(s[j]);
+                if (c >= 0x40 && c <= 0x7E) return j - i + 1;
+                if (c < 0x20 || c > 0x3F) return j - i;   // not a sequence after all
+            }
+            return s.size() - i < 64 ? NEED_MORE : 2;
+        }
         return 1;
     }
     bool after_cr = d.paste_cr;
@@ -663,8 +677,10 @@ void term_decoder_timeout(TermDecoder& d, std::vector<Keystroke>& out) {
         k.name = K_ESC;
         keystroke_of(k, out);
     } else if (s == "\x1b\x1b") {
+        // Two presses of ESC that came together (tmux joins them within its
+        // escape time): two ESC keys.
         k.name = K_ESC;
-        k.mods = M_ALT;
+        keystroke_of(k, out);
         keystroke_of(k, out);
     } else if (s.size() == 2 && s[0] == '\x1b' && (s[1] == '[' || s[1] == 'O')) {
         k.name = K_CHAR;
