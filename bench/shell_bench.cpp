@@ -57,6 +57,36 @@ const std::string& big_file() {
     return path;
 }
 
+// The same size of plain prose, as most texts are: no escapes, paragraphs
+// of lines up to 70 columns with an indent on their first line and a blank
+// line between them (the lines the reader takes straight from its buffer).
+const std::string& plain_file() {
+    static std::string path = [] {
+        std::string p = bench_dir() + "/PLAIN.TXT";
+        std::mt19937 rng(30001);
+        const char* words[] = {"\xAF\xE0\xA8\xA2\xA5\xE2", "\xAC\xA8\xE0", "text", "window",
+                               "\x92\xA5\xAA\xE1\xE2", "\xE1\xAB\xAE\xA2\xAE", "and", "\xA8",
+                               "\xA4\xAB\xEF", "file"};
+        std::string out;
+        for (int i = 0; i < 30000; i++) {
+            if (i % 8 == 7) {
+                out += "\r\n";
+                continue;
+            }
+            std::string line(i % 8 == 0 ? 5 : 0, ' ');
+            while (line.size() < 64) {
+                line += words[rng() % 10];
+                line += ' ';
+            }
+            line.pop_back();
+            out += line + "\r\n";
+        }
+        std::ofstream(p, std::ios::binary) << out;
+        return p;
+    }();
+    return path;
+}
+
 void BM_TextLoad(benchmark::State& state) {
     TextBuffer t;
     text_init(&t);
@@ -77,6 +107,27 @@ void BM_TextSave(benchmark::State& state) {
     text_clear(&t);
 }
 BENCHMARK(BM_TextSave)->Unit(benchmark::kMillisecond);
+
+void BM_TextLoadPlain(benchmark::State& state) {
+    TextBuffer t;
+    text_init(&t);
+    startup_done = 0;
+    for (auto _ : state) text_load(&t, plain_file().c_str());
+    state.counters["lines"] = (double)text_line_count(&t);
+    text_clear(&t);
+}
+BENCHMARK(BM_TextLoadPlain)->Unit(benchmark::kMillisecond);
+
+void BM_TextSavePlain(benchmark::State& state) {
+    TextBuffer t;
+    text_init(&t);
+    startup_done = 0;
+    text_load(&t, plain_file().c_str());
+    std::string out = bench_dir() + "/OUT.TXT";
+    for (auto _ : state) text_save(&t, out.c_str());
+    text_clear(&t);
+}
+BENCHMARK(BM_TextSavePlain)->Unit(benchmark::kMillisecond);
 
 void run(benchmark::State& state, const std::string& command) {
     for (auto _ : state) {

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "text/blocks.h"
+#include "shell/errors.h"
+#include "text/heap.h"
 #include "text/search.h"
 
 namespace {
@@ -154,6 +156,60 @@ TEST_F(EditorBlocks, ReplaceAllInsideALineBlockOnly) {
     EXPECT_EQ(line(1), "b");
     EXPECT_EQ(line(2), "b");
     EXPECT_EQ(line(3), "a");
+}
+
+// An occurrence whose line would grow past 250 columns stays; the ones
+// after it are replaced (and a message says that some were refused).
+TEST_F(EditorBlocks, ReplaceAllGoesOnAfterAReplacementTooLongForItsLine) {
+    lines({std::string(247, 'x') + "a a", "short a"});
+    std::strcpy(search_pattern, "a");
+    std::strcpy(replacement, "aaaaaa");
+    run("{SHIFT-F2}");
+    EXPECT_EQ(line(0), std::string(247, 'x') + "a a");
+    EXPECT_EQ(line(1), "short aaaaaa");
+    EXPECT_TRUE(edit_text_changed());
+}
+
+// A paste that runs out of memory part-way keeps the lines pasted so far:
+// the text then counts as changed, so that Save and Exit know it is unsaved.
+TEST_F(EditorBlocks, APasteStoppedByTheMemoryLimitCountsAsAChange) {
+    const uint64_t limit = dos_mem_limit();
+    heap_isolate();
+    std::vector<std::string> text;
+    for (int i = 0; i < 200; ++i) text.push_back("line " + std::to_string(i) + " of the pocket");
+    int partial = 0;
+    for (int room = 1; room <= 40 && !HasFailure(); room += 3) {
+        lines(text);
+        text_goto(&t, 0);   // every line into the Pocket
+        t.block_mode = 1;
+        t.block_offset = -199;
+        block_to_pocket(&t, &pocket, 0, 1);
+        ASSERT_EQ(pocket.line_count, 200);
+        lines({"target"});
+        // The heap filled up to the limit, then room for a few lines made.
+        dos_mem_set_limit(dos_mem_in_use());
+        std::vector<void*> filler;
+        try {
+            ErrorFrame frame;
+            for (;;) filler.push_back(mem_alloc(40));
+        } catch (const ErrorRaised&) {
+        }
+        for (int k = 0; k < room && !filler.empty(); ++k) {
+            mem_free(filler.back());
+            filler.pop_back();
+        }
+        run("{CTRL-F4}");
+        for (void* p : filler) mem_free(p);
+        dos_mem_set_limit(limit);
+        if (t.line_count > 1) {
+            EXPECT_TRUE(edit_text_changed()) << room << ": " << t.line_count << " lines";
+        }
+        if (t.line_count > 1 && t.line_count < 201) ++partial;
+        text_clear(&pocket);
+    }
+    EXPECT_GT(partial, 0);
+    text_clear(&t);
+    heap_restore();
 }
 
 TEST_F(EditorBlocks, ReplaceAllWithoutAMatchChangesNothing) {

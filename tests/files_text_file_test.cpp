@@ -252,6 +252,37 @@ TEST_F(TextFileTest, LongLinesAreCutWithoutLosingAByte) {
     for (int i = 0; i < 250; i++) EXPECT_EQ(font_of[(size_t)i], (char)('1' + i % 2)) << i;
 }
 
+// The file is read a kilobyte at a time: a line comes out the same wherever
+// its bytes fall against the kilobyte boundaries (an escape pair, a doubled
+// 0xFF or a CR LF split between two kilobytes, a line cut after it crossed).
+TEST_F(TextFileTest, LinesComeOutTheSameAcrossKilobyteBoundaries) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"escape pair", "abc\xFF" "1def\xFF" "0g\r\n"},
+        {"doubled 0xFF", "ab\xFF\xFF" "cd\r\n"},
+        {"lone 0xFF", "ab\xFFzq\r\n"},
+        {"CR LF", "abc\r\nnext\r\n"},
+        {"bare LF and empty line", "x\n\ny\r\n"},
+        {"blanks", "   lead  trail   \r\n"},
+        {"tab", "a\tb\r\n"},
+        {"cut line", std::string(300, 'w') + "\r\n"},
+        {"cut with fonts", std::string(240, 'v') + "\xFF" "2" + std::string(30, 'u') + "\r\n"},
+        {"several kilobytes", std::string(2500, 'k') + "\r\nz\r\n"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        const Lines alone = load_bytes(bytes);
+        for (int shift = 0; shift <= 60; shift++) {
+            // Nine lines of 102 bytes and one of 44..104: the case starts
+            // 0..60 bytes before the first kilobyte ends.
+            std::string filler;
+            for (int i = 0; i < 9; i++) filler += std::string(100, 'p') + "\r\n";
+            filler += std::string(size_t(104 - shift), 'q') + "\r\n";
+            Lines l = load_bytes(filler + bytes);
+            ASSERT_GE(l.size(), 10u) << name << " " << shift;
+            EXPECT_EQ(Lines(l.begin() + 10, l.end()), alone) << name << " at shift " << shift;
+        }
+    }
+}
+
 // A 0xFF not followed by an escape code or a second 0xFF is the character
 // itself; whatever is stored after it must not pair with it, and a line
 // ends in its last character that is not a blank.

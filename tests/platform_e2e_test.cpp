@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "e2e_util.h"
 
@@ -98,4 +99,20 @@ TEST(PlatformE2e, HelpVersionAndPng) {
     r = e2e_run(o);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("cannot write the PNG"), std::string::npos);
+}
+
+// PLUS in the file chooser fixes the directory it walked into; a dump named
+// relatively still lands where the program was started.
+TEST(PlatformE2e, RelativeDumpNamesStayInTheStartDirectory) {
+    E2eDir dir;
+    ASSERT_EQ(::mkdir(dir.at("DOCS").c_str(), 0755), 0);
+    dir.write("DOCS/inner.txt", "x\r\n");
+    E2eOptions o;
+    o.dir = &dir;
+    o.keys = "{F10}тз{BACKSPACE}{BACKSPACE}{BACKSPACE}{ENTER}{DOWN}{ENTER}{PLUS}{ESC}";
+    o.args = {"--png=start.png"};
+    E2eRun r = e2e_run(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(dir.exists("start.png"));
+    EXPECT_FALSE(dir.exists("DOCS/start.png"));
 }

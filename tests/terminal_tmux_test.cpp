@@ -51,6 +51,44 @@ bool process_gone(int pid) {
     return state == 'Z' || state == 'X';
 }
 
+// What a process that did not end is doing, for the failure message.
+std::string process_report(int pid) {
+    std::string out;
+    for (const char* what : {"stat", "wchan", "syscall", "status"}) {
+        FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/" + what).c_str(), "r");
+        if (!f) continue;
+        char buf[2048] = {};
+        size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        std::fclose(f);
+        std::string text(buf, n);
+        if (std::string(what) == "status") {
+            // Only the state and the signal masks.
+            std::string keep;
+            size_t at = 0;
+            while (at < text.size()) {
+                size_t end = text.find('\n', at);
+                if (end == std::string::npos) end = text.size();
+                std::string line = text.substr(at, end - at);
+                if (line.rfind("State", 0) == 0 || line.rfind("Sig", 0) == 0 || line.rfind("Shd", 0) == 0) keep += line + "; ";
+                at = end + 1;
+            }
+            text = keep;
+        }
+        out += std::string(what) + ": " + text + "\n";
+    }
+    // Where it is, when a debugger is at hand.
+    if (::access("/usr/bin/gdb", X_OK) == 0) {
+        std::string cmd = "timeout 20 /usr/bin/gdb -p " + std::to_string(pid) +
+                          " -batch -ex 'thread apply all bt' 2>/dev/null | grep '^#' | head -40";
+        if (FILE* p = ::popen(cmd.c_str(), "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, p)) out += line;
+            ::pclose(p);
+        }
+    }
+    return out;
+}
+
 // Waits up to `ms` for `pid` to end.
 bool wait_gone(int pid, int ms = 10000) {
     for (int t = 0; t < ms; t += 50) {
@@ -75,6 +113,13 @@ struct TmuxPane {
         std::string env = "SKRIBAN_CLOCK='2026-03-14 09:26:53' SKRIBAN_KEY_LOG=" + quote(dir.at("keys.log")) +
                           " SKR_TERMINAL_HARNESS=" + quote(dir.path);
         if (!term.empty()) env += " TERM=" + term;
+        // In the sanitizer build the leak check at exit stops the process
+        // through a tracing child; once the pane is gone (terminal hung up,
+        // session leader dead) that tracer can wait for ever for a stop
+        // that never comes, and the program spins.  Leaks are checked by
+        // the headless runs; here the check is left out.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env += " ASAN_OPTIONS=" + quote(std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0");
  std::string inner = "echo $$ > pid; " + setup + " exec env " + env + " " + (program.empty() ? quote(SKRIBAN_EXE) : program);
         std::string script = "cd " + quote(dir.path) + " && sh -c " + quote(inner) +
                              "; echo status=$? > status; stty -a > stty; echo done > done; sleep 600";
@@ -250,7 +295,7 @@ TEST_P(TerminalTmux, LostTerminalEndsTheProgram) {
     // The pane goes away (the program gets SIGHUP and loses its input).
     pane.tmux("kill-pane -t 0");
     bool gone = wait_gone(pid);
-    EXPECT_TRUE(gone) << "the program is still running without its terminal";
+    EXPECT_TRUE(gone) << "the program is still running without its terminal: " << process_report(pid);
     if (!gone) ::kill(pid, SIGKILL);
 }
 

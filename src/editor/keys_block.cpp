@@ -18,7 +18,16 @@ static void key_paste(int as_lines) {
     if (!seam_pocket_has_lines()) return;
     status_show_busy(CP866("ВСТАВКА.ЖДИ"), "PASTE.WAIT");
     int16_t row = w.row;
-    if (!seam_pocket_paste(&w, as_lines)) return;
+    int pasted = 0;
+    try {
+        pasted = seam_pocket_paste(&w, as_lines);
+    } catch (...) {
+        // Running out of memory part-way: the lines pasted so far stay, and
+        // the text counts as changed, so that it is not left unsaved.
+        mark_modified();
+        throw;
+    }
+    if (!pasted) return;
     mark_modified();
     w.row = row;
     edit_common_tail();
@@ -66,6 +75,7 @@ static void key_replace_all() {
     if (w.block_mode == 1) seam_block_normalize(&w);
     else w.block_offset = INT32_MIN / 2;   // no end is ever reached
     // An empty pattern would match everywhere without end.
+    bool refused = false;
     while (seam_search_pattern_set()) {
         int32_t noted = w.line_no;
         if (!seam_text_find(&w)) break;
@@ -73,12 +83,19 @@ static void key_replace_all() {
             text_goto(&w, noted);
             break;
         }
-        if (!seam_text_replace_here(&w)) break;
+        if (!seam_text_replace_here(&w)) {
+            // The line would grow too long: this one stays, the search goes
+            // on after it.
+            refused = true;
+            ++w.column;
+            continue;
+        }
         mark_modified();
         line_fetch();
     }
     w.block_mode = 0;
     edit_common_tail();
+    if (refused) message_wait_key(CP866("Превышена допустимая длина строки"), "String would be too large");
 }
 
 int keys_block(KeyCode k) {
@@ -115,7 +132,12 @@ int keys_block(KeyCode k) {
             line_commit();
             status_show_busy(CP866("вКАРМАН.ЖДИ"), "CUT.WAIT");
             int16_t row = w.row;
-            seam_block_cut(&w);
+            try {
+                seam_block_cut(&w);
+            } catch (...) {
+                mark_modified();   // what was cut before the error stays cut
+                throw;
+            }
             mark_modified();
             w.row = row;
             edit_common_tail();

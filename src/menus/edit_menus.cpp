@@ -91,7 +91,13 @@ template <typename F>
 void change_text(F operation) {
     TextBuffer* t = text();
     uint64_t before = text_fingerprint(t);
-    operation(t);
+    try {
+        operation(t);
+    } catch (...) {
+        // Stopped part-way (no memory): what it changed so far counts.
+        if (text_fingerprint(t) != before) slot().modified = 1;
+        throw;
+    }
     if (text_fingerprint(t) != before) slot().modified = 1;
 }
 

@@ -136,11 +136,18 @@ void load_into(WindowSlot& w) {
     while (n > 0 && p[n - 1] == ' ') p[--n] = 0;
     // an empty answer opens the file chooser on every file
     std::snprintf(file_pattern, sizeof file_pattern, "%s", p);
+    // The chooser's box may cover other windows: they are drawn again after it.
+    bool chooser = !file_pattern[0] || has_wildcards(file_pattern) || dos_is_directory(file_pattern);
     std::string name = choose_file_for_load(file_pattern);
-    if (name.empty()) return;
-    set_file_name(w, name);
-    text_load(w.text, w.file_name);
-    w.modified = 0;
+    if (!name.empty()) {
+        set_file_name(w, name);
+        // A file that is there but could not be read whole (no memory, a
+        // read error) must not be saved over by the empty window: it keeps
+        // no name.
+        if (!text_load(w.text, w.file_name) && dos_file_exists(w.file_name)) w.file_name[0] = 0;
+        w.modified = 0;
+    }
+    if (chooser) redraw_all_windows();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -27,6 +28,20 @@ namespace {
 
 std::string screen_path;
 std::string png_path;
+
+// The chooser may change the current directory during the run: a relative
+// dump name is taken against the directory the program was started in.
+std::string absolute_path(const char* name) {
+    if (name[0] == '/' || name[0] == 0) return name;
+    std::vector<char> cwd(4096);
+    while (getcwd(cwd.data(), cwd.size()) == nullptr) {
+        if (errno != ERANGE || cwd.size() > (1u << 20)) return name;
+        cwd.resize(cwd.size() * 2);
+    }
+    std::string out = cwd.data();
+    if (out.empty() || out.back() != '/') out += '/';
+    return out + name;
+}
 
 void write_png() {
     if (png_path.empty()) return;
@@ -93,10 +108,10 @@ int main(int argc, char** argv) {
         if (std::strncmp(a, "--keys=", 7) == 0) {
             keys_path = a + 7;
         } else if (std::strncmp(a, "--screen=", 9) == 0) {
-            screen_path = a + 9;
+            screen_path = absolute_path(a + 9);
             if (screen_path.empty()) refuse("skriban: --screen= needs a file name");
         } else if (std::strncmp(a, "--png=", 6) == 0) {
-            png_path = a + 6;
+            png_path = absolute_path(a + 6);
             if (png_path.empty()) refuse("skriban: --png= needs a file name");
         } else if (std::strncmp(a, "--memory=", 9) == 0) {
             if (!dos_parse_size(a + 9, memory))

@@ -102,7 +102,9 @@ void load_command_line_files(int argc, char** argv) {
         std::string full = shell_expand_file_name(arg);
         std::strncpy(slot.file_name, full.c_str(), FILE_NAME_SIZE - 1);
         slot.file_name[FILE_NAME_SIZE - 1] = 0;
-        text_load(slot.text, slot.file_name);
+        // A file that is there but could not be read whole (no memory, a
+        // read error) must not be saved over by the empty window.
+        if (!text_load(slot.text, slot.file_name) && dos_file_exists(slot.file_name)) slot.file_name[0] = 0;
         counter++;
     }
 }

@@ -2,7 +2,12 @@
 
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -63,8 +68,15 @@ struct LineReader {
     std::string carry;            // the start of the next line (a cut line goes on)
     std::vector<size_t> carry_lone;   // where the carry holds a lone 0xFF (see reader_line)
     bool after_cr = false;        // the last byte taken (NULs aside) was a CR
+    size_t held_pos = 0;          // `held` bytes that reader_fast_line took and left to
+    size_t held_len = 0;          // reader_line: read again after `back`, before the buffer
 };
 static LineReader reader;
+
+// The start of a line that runs past the end of the file buffer, copied out
+// before the next kilobyte is read (a line within the buffer is read in
+// place).
+static unsigned char held[2 * FILE_BUFFER_SIZE];
 
 // Room for a raw line after its leading blanks (they become the indent):
 // as much as a stored line may hold.  A line whose characters and escapes
@@ -77,17 +89,24 @@ static void reader_reset() {
     reader = LineReader{};
 }
 
+// The next kilobyte into the file buffer; false at the end of the file or
+// after a read error.
+static bool reader_fill() {
+    if (reader.eof) return false;
+    long n = dos_read(file_handle, file_buffer, FILE_BUFFER_SIZE);
+    if (n < 0) { reader.failed = true; reader.eof = true; return false; }
+    if (n == 0) { reader.eof = true; return false; }
+    if (n < FILE_BUFFER_SIZE && file_buffer[n - 1] == 0x1A) file_buffer[n - 1] = '\r';
+    file_count = n;
+    file_pos = 0;
+    return true;
+}
+
 static int reader_byte() {
     if (reader.back_count) return reader.back[--reader.back_count];
+    if (reader.held_pos < reader.held_len) return held[reader.held_pos++];
     if (reader.eof) return -1;
-    if (file_pos >= file_count) {
-        long n = dos_read(file_handle, file_buffer, FILE_BUFFER_SIZE);
-        if (n < 0) { reader.failed = true; reader.eof = true; return -1; }
-        if (n == 0) { reader.eof = true; return -1; }
-        if (n < FILE_BUFFER_SIZE && file_buffer[n - 1] == 0x1A) file_buffer[n - 1] = '\r';
-        file_count = n;
-        file_pos = 0;
-    }
+    if (file_pos >= file_count && !reader_fill()) return -1;
     return file_buffer[file_pos++];
 }
 
@@ -102,6 +121,49 @@ static bool is_escape_code(int d) {
 // Bytes that stand for themselves: no line end, no escape, no tab, no NUL.
 static inline bool plain_byte(unsigned char c) {
     return c > '\r' ? c != 0xFF : (c != 0 && c != '\n' && c != '\r' && c != '\t');
+}
+
+// How many bytes at p (at most n) are plain.  They are looked at sixteen or
+// eight at a time: a byte below 0x0E or a 0xFF is marked, the first mark of
+// a group is found at once, and only that byte is looked at alone (most
+// control characters below 0x0E stand for themselves).
+static inline size_t plain_run(const unsigned char* p, size_t n) {
+    size_t j = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time: a byte is marked when it is at most 0x0D or 0xFF.
+    const __m128i below = _mm_set1_epi8(0x0D), escape = _mm_set1_epi8((char)0xFF);
+    while (j + 16 <= n) {
+        __m128i v = _mm_loadu_si128((const __m128i*)(p + j));
+        __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, below), v);
+        unsigned marks = (unsigned)_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(v, escape)));
+        if (!marks) {
+            j += 16;
+            continue;
+        }
+        j += (size_t)std::countr_zero(marks);
+        if (!plain_byte(p[j])) return j;
+        j++;   // a control character that stands for itself
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+        while (j + 8 <= n) {
+            uint64_t x;
+            std::memcpy(&x, p + j, 8);
+            uint64_t marks = ((x - ones * 0x0E) & ~x & highs) | ((~x - ones) & x & highs);
+            if (!marks) {
+                j += 8;
+                continue;
+            }
+            // The marks below the first byte found are exact (no borrow
+            // reaches them).
+            j += (size_t)std::countr_zero(marks) / 8;
+            if (!plain_byte(p[j])) return j;
+            j++;   // a control character that stands for itself
+        }
+    }
+    while (j < n && plain_byte(p[j])) j++;
+    return j;
 }
 
 static bool ruler_stop(int column) {
@@ -140,7 +202,8 @@ static bool reader_line(std::string& out, std::vector<size_t>& lone) {
     size_t indent = 0;                       // leading blanks so far: not held by the stored text
     for (;;) {
         // A run of plain characters straight from the file buffer.
-        if (reader.back_count == 0 && file_pos < file_count && columns < LINE_MAX_CHARS) {
+        if (reader.back_count == 0 && reader.held_pos == reader.held_len && file_pos < file_count &&
+            columns < LINE_MAX_CHARS) {
             const unsigned char* p = file_buffer + file_pos;
             size_t limit = (size_t)(file_count - file_pos);
             size_t room = (size_t)(LINE_MAX_CHARS - columns);
@@ -322,6 +385,103 @@ static void line_tidy(std::string& line, const std::vector<size_t>& lone) {
     line.swap(out);
 }
 
+// Most lines are read without reader_line: a line of plain characters,
+// escape pairs and doubled 0xFF characters that ends in CR or LF within 250
+// columns and the room of a raw line is its own raw form, and its stored
+// form is that up to its last character that is not a blank.  Such a line
+// is inserted straight from the file buffer (a line that runs on into the
+// next kilobyte is gathered in `held`).  Anything else (a tab, a NUL, a lone
+// 0xFF, a line to be cut, the end of the file) is left to reader_line: the
+// bytes taken so far go back to it through `held`, so it reads exactly what
+// it would have read.  Returns true when a line was inserted.
+static bool reader_fast_line(TextBuffer* text) {
+    if (reader.back_count || reader.held_pos < reader.held_len || !reader.carry.empty()) return false;
+    if (file_pos >= file_count && !reader_fill()) return false;
+    if (reader.after_cr && file_buffer[file_pos] == '\n') {   // the LF of a CR LF
+        file_pos++;
+        reader.after_cr = false;
+        if (file_pos >= file_count && !reader_fill()) return false;
+    }
+    unsigned char* seg = file_buffer + file_pos;   // the line's bytes in this kilobyte
+    size_t n = (size_t)(file_count - file_pos);
+    size_t kept = 0;                               // bytes of the line already in `held`
+    size_t i = 0;
+    int columns = 0;
+    bool body = false;                             // past the leading blanks
+    size_t body_bytes = 0;                         // bytes after the leading blanks
+    size_t keep = 0;                               // end of the last character that is not a blank
+    auto give_up = [&]() {
+        // What was taken out of earlier kilobytes is read again first; this
+        // kilobyte is left where the line starts in it.
+        reader.held_pos = 0;
+        reader.held_len = kept;
+        return false;
+    };
+    for (;;) {
+        if (i == n) {
+            // The line goes on in the next kilobyte.
+            if (kept + n > sizeof held) return give_up();
+            std::memcpy(held + kept, seg, n);
+            kept += n;
+            file_pos = file_count;
+            if (!reader_fill()) return give_up();
+            seg = file_buffer;
+            n = (size_t)file_count;
+            i = 0;
+            continue;
+        }
+        unsigned char c = seg[i];
+        if (c == ' ' && !body) {
+            size_t j = i + 1;
+            while (j < n && seg[j] == ' ') j++;
+            columns += (int)(j - i);
+            if (columns > LINE_MAX_CHARS) return give_up();
+            i = j;
+            continue;
+        }
+        if (plain_byte(c)) {
+            size_t j = i + 1 + plain_run(seg + i + 1, n - i - 1);
+            columns += (int)(j - i);
+            body_bytes += j - i;
+            body = true;
+            if (columns > LINE_MAX_CHARS || body_bytes > RAW_LINE_BYTES) return give_up();
+            size_t last = j;
+            while (last > i && seg[last - 1] == ' ') last--;
+            if (last > i) keep = kept + last;
+            i = j;
+            continue;
+        }
+        if (c == 0xFF) {
+            if (i + 1 == n) return give_up();       // a pair across two kilobytes
+            unsigned char d = seg[i + 1];
+            body = true;
+            body_bytes += 2;
+            if (d == 0xFF) {
+                columns++;
+                keep = kept + i + 2;
+            } else if (!is_escape_code(d)) {
+                return give_up();                   // a lone 0xFF
+            }
+            if (columns > LINE_MAX_CHARS || body_bytes > RAW_LINE_BYTES) return give_up();
+            i += 2;
+            continue;
+        }
+        if (c != '\r' && c != '\n') return give_up();   // a tab or a NUL
+        break;
+    }
+    // seg[i] ends the line.
+    unsigned char* raw = seg;
+    if (kept) {
+        std::memcpy(held + kept, seg, i);
+        raw = held;
+    }
+    reader.after_cr = seg[i] == '\r';
+    file_pos = (long)(seg - file_buffer) + (long)i + 1;
+    raw[keep] = 0;
+    line_insert_stored(text, 0, (const char*)raw);
+    return true;
+}
+
 // A character or block device (a terminal, /dev/zero, a disk) is no text:
 // reading it would wait for keys or never end.  Files and pipes are read.
 static bool is_device(const char* path) {
@@ -350,9 +510,12 @@ int text_load(TextBuffer* text, const char* path) {
         reader_reset();
         std::string line;
         std::vector<size_t> lone;
-        while (reader_line(line, lone)) {
-            line_tidy(line, lone);
-            line_insert_stored(text, 0, line.c_str());
+        for (;;) {
+            if (!reader_fast_line(text)) {
+                if (!reader_line(line, lone)) break;
+                line_tidy(line, lone);
+                line_insert_stored(text, 0, line.c_str());
+            }
             text_next(text);
         }
         if (reader.failed) ok = false;
@@ -399,35 +562,59 @@ static void writer_flush() {
     file_pos = 0;
 }
 
-// Fills the date and time stamps of one output line (the line in memory is
-// not touched: `line` is a copy), then copies it with CR LF into the buffer.
-static void writer_line(std::string& line, const DosDateTime& now) {
-    size_t n = line.size();
-    for (size_t i = 0; i < n; i++) {
-        if (line[i] != '<') continue;
-        char stamp[40];
-        if (i + 12 < n && line[i + 3] == '-' && line[i + 7] == '-' && line[i + 12] == '>') {
-            int year = now.year < 0 ? 0 : now.year % 10000;
-            std::snprintf(stamp, sizeof stamp, "%2d-%3s-%4d", now.day % 100, month_name(now.month), year);
-            std::memcpy(&line[i + 1], stamp, 11);
-        } else if (i + 9 < n && line[i + 3] == ':' && line[i + 6] == ':' && line[i + 9] == '>') {
-            std::snprintf(stamp, sizeof stamp, "%2d:%2d:%2d", now.hour % 100, now.minute % 100,
-                          now.second % 100);
-            std::memcpy(&line[i + 1], stamp, 8);
-        }
-    }
-    line += "\r\n";
-    const char* p = line.data();
-    size_t left = line.size();
-    while (left) {
+// Copies n bytes into the buffer, handing it to DOS whenever it is full.
+static void writer_put(const char* p, size_t n) {
+    while (n) {
         size_t room = FILE_BUFFER_SIZE - (size_t)file_pos;
-        size_t k = left < room ? left : room;
+        size_t k = n < room ? n : room;
         std::memcpy(file_buffer + file_pos, p, k);
         file_pos += (long)k;
         p += k;
-        left -= k;
+        n -= k;
         if (file_pos == FILE_BUFFER_SIZE) writer_flush();
     }
+}
+
+// n blanks into the buffer (a line's indent).
+static void writer_blanks(size_t n) {
+    while (n) {
+        size_t room = FILE_BUFFER_SIZE - (size_t)file_pos;
+        size_t k = n < room ? n : room;
+        std::memset(file_buffer + file_pos, ' ', k);
+        file_pos += (long)k;
+        n -= k;
+        if (file_pos == FILE_BUFFER_SIZE) writer_flush();
+    }
+}
+
+// Fills the date and time stamps in `s` (n bytes, a copy of the stored text
+// after the indent: the line in memory is not touched).  Only a line that
+// holds a '<' can hold a stamp.
+static void writer_stamps(char* s, size_t n, const DosDateTime& now) {
+    for (char* lt = (char*)std::memchr(s, '<', n); lt;
+         lt = (char*)std::memchr(lt + 1, '<', n - (size_t)(lt + 1 - s))) {
+        size_t i = (size_t)(lt - s);
+        char stamp[40];
+        if (i + 12 < n && s[i + 3] == '-' && s[i + 7] == '-' && s[i + 12] == '>') {
+            int year = now.year < 0 ? 0 : now.year % 10000;
+            std::snprintf(stamp, sizeof stamp, "%2d-%3s-%4d", now.day % 100, month_name(now.month), year);
+            std::memcpy(s + i + 1, stamp, 11);
+        } else if (i + 9 < n && s[i + 3] == ':' && s[i + 6] == ':' && s[i + 9] == '>') {
+            std::snprintf(stamp, sizeof stamp, "%2d:%2d:%2d", now.hour % 100, now.minute % 100,
+                          now.second % 100);
+            std::memcpy(s + i + 1, stamp, 8);
+        }
+    }
+}
+
+// One line with CR LF into the buffer: the indent as blanks, then the
+// stored text as it is, its stamps filled in.
+static void writer_line(size_t indent, char* stored, size_t n, const DosDateTime& now) {
+    writer_blanks(indent);
+    writer_stamps(stored, n, now);
+    stored[n] = '\r';
+    stored[n + 1] = '\n';
+    writer_put(stored, n + 2);
 }
 
 // The longest name part before the extension that the save accepts (room
@@ -526,14 +713,11 @@ int text_save(TextBuffer* text, const char* path) {
     int32_t saved_line = text_line_no(text);
     DosDateTime now = dos_get_datetime();
     text_move_top(text);
-    static char stored[ENCODE_BUFFER_SIZE + 8];
-    std::string line;
+    static char stored[ENCODE_BUFFER_SIZE + 8];   // room for CR LF after the longest line
     while (text_has_line(text) && !writer_failed) {
-        line.assign((size_t)line_indent(text), ' ');
         stored[0] = 0;
         line_get_stored(text, stored);
-        line += stored;
-        writer_line(line, now);
+        writer_line((size_t)line_indent(text), stored, std::strlen(stored), now);
         text_next(text);
     }
     writer_flush();
