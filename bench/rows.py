@@ -603,6 +603,17 @@ def main():
             t = err and f"skipped: {err}" or (f"{ns / 1e6:.3f} ms" if ns >= 1e5 else f"{ns / 1e3:.3f} µs")
             md.append(f"| {name} | {t} | {c} |")
         md.append("")
+    # The hyphenation test against the hyphen-ru patterns on the words of the
+    # benchmark text (a quality figure, not a time).
+    hq = os.path.join(os.path.dirname(a.skriban), "hyphen_quality")
+    if os.path.exists(hq):
+        rc, out, err = run([hq])
+        lines = [l.strip() for l in out.splitlines() if l.strip()]
+        md += ["## Hyphenation quality", "",
+               "`hyphen_quality`: the words (four letters or more) of the benchmark's prose, each break the "
+               "hyphenation test allows compared with the breaks of the hyph_ru_RU patterns of hyphen-ru "
+               "(libhyphen), both keeping two letters on each side.", ""]
+        md += ([f"    {l}" for l in lines] if rc == 0 and lines else [f"not measured: {err.strip()[:120]}"]) + [""]
     closing = os.path.join(HERE, "performance_notes.md")
     if os.path.exists(closing):
         with open(closing, encoding="utf-8") as f:

@@ -171,6 +171,18 @@ TEST(EditorE2e, StatusTexts) {
     E2eRun text = edit("{SHIFT-F10}{INS}{DOWN}{END}", "ab\r\ncd\r\n");
     EXPECT_EQ(text.screen.cells(2, 1, 19), "TEXT        OVR FN0");
     EXPECT_TRUE(text.screen.row(2).find("(2 2,3)") != std::string::npos) << text.screen.row(2);
+    // A line split off by ENTER or typed past the end counts at once, before
+    // the cursor leaves it.
+    const struct { const char* keys; const char* file; const char* note; } counts[] = {
+        {"{ENTER}", "ab\r\ncd\r\n", "(3 2,1 FN0)"},
+        {"{ENTER}{DOWN}", "ab\r\ncd\r\n", "(3 3,1 FN0)"},
+        {"{SHIFT-F10}{CTRL-PGDN}xy", "ab\r\n", "(2 2,3)"},
+        {"xyz", "", "(1 1,4)"},
+    };
+    for (const auto& c : counts) {
+        E2eRun r = edit(c.keys, c.file);
+        EXPECT_NE(r.screen.row(2).find(c.note), std::string::npos) << c.keys << ": " << r.screen.row(2);
+    }
 }
 
 TEST(EditorE2e, FontCommands) {

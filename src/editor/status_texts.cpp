@@ -33,8 +33,8 @@ void mode_field_build(const TextBuffer* t, char* out) {
     put_at(out, 16, label, 3);
 }
 
-void position_note_build(const TextBuffer* t, int attr_at_cursor, char* out) {
-    int n = std::snprintf(out, 40, "%ld %ld,%d", (long)t->line_count, (long)t->line_no + 1,
+void position_note_build(const TextBuffer* t, int attr_at_cursor, char* out, int32_t new_lines) {
+    int n = std::snprintf(out, 40, "%ld %ld,%d", (long)t->line_count + new_lines, (long)t->line_no + 1,
                           t->column + 1);
     if (attr_at_cursor >= 0 && n > 0 && n < 30) {
         out[n++] = ' ';
@@ -55,6 +55,8 @@ void position_note_draw() {
     if (e.work.column >= e.indent_column && e.work.column < e.end_column)
         attr = work_line.attrs[e.work.column - e.indent_column];
     char note[40];
-    position_note_build(&e.work, attr, note);
+    // A line split off by ENTER, or typed past the end, is in the text only
+    // once it is committed; the count shows it already.
+    position_note_build(&e.work, attr, note, e.line_state == 2 ? 1 : 0);
     status_show_note(note);
 }

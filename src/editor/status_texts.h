@@ -9,8 +9,9 @@ struct TextBuffer;
 void mode_field_build(const TextBuffer* t, char* out);
 // Builds the position note of `t` into out (at least 40 bytes).  When the
 // cursor stands on a character, `attr_at_cursor` is that character's
-// CharAttr (pass -1 when it does not stand on one).
-void position_note_build(const TextBuffer* t, int attr_at_cursor, char* out);
+// CharAttr (pass -1 when it does not stand on one).  `new_lines` counts
+// lines being typed that the text does not hold yet.
+void position_note_build(const TextBuffer* t, int attr_at_cursor, char* out, int32_t new_lines = 0);
 // Writes the mode field of the text being edited.
 void status_line_draw();
 // Writes the position note of the text being edited (nothing in a prompt).
