@@ -87,46 +87,33 @@ const std::string& plain_file() {
     return path;
 }
 
-void BM_TextLoad(benchmark::State& state) {
+// Loading, and saving what was loaded, of one of the two texts.
+void load_bench(benchmark::State& state, const std::string& path) {
     TextBuffer t;
     text_init(&t);
     startup_done = 0;
-    for (auto _ : state) text_load(&t, big_file().c_str());
+    for (auto _ : state) text_load(&t, path.c_str());
     state.counters["lines"] = (double)text_line_count(&t);
     text_clear(&t);
 }
+
+void save_bench(benchmark::State& state, const std::string& path) {
+    TextBuffer t;
+    text_init(&t);
+    startup_done = 0;
+    text_load(&t, path.c_str());
+    std::string out = bench_dir() + "/OUT.TXT";
+    for (auto _ : state) text_save(&t, out.c_str());
+    text_clear(&t);
+}
+
+void BM_TextLoad(benchmark::State& state) { load_bench(state, big_file()); }
 BENCHMARK(BM_TextLoad)->Unit(benchmark::kMillisecond);
-
-void BM_TextSave(benchmark::State& state) {
-    TextBuffer t;
-    text_init(&t);
-    startup_done = 0;
-    text_load(&t, big_file().c_str());
-    std::string out = bench_dir() + "/OUT.TXT";
-    for (auto _ : state) text_save(&t, out.c_str());
-    text_clear(&t);
-}
+void BM_TextSave(benchmark::State& state) { save_bench(state, big_file()); }
 BENCHMARK(BM_TextSave)->Unit(benchmark::kMillisecond);
-
-void BM_TextLoadPlain(benchmark::State& state) {
-    TextBuffer t;
-    text_init(&t);
-    startup_done = 0;
-    for (auto _ : state) text_load(&t, plain_file().c_str());
-    state.counters["lines"] = (double)text_line_count(&t);
-    text_clear(&t);
-}
+void BM_TextLoadPlain(benchmark::State& state) { load_bench(state, plain_file()); }
 BENCHMARK(BM_TextLoadPlain)->Unit(benchmark::kMillisecond);
-
-void BM_TextSavePlain(benchmark::State& state) {
-    TextBuffer t;
-    text_init(&t);
-    startup_done = 0;
-    text_load(&t, plain_file().c_str());
-    std::string out = bench_dir() + "/OUT.TXT";
-    for (auto _ : state) text_save(&t, out.c_str());
-    text_clear(&t);
-}
+void BM_TextSavePlain(benchmark::State& state) { save_bench(state, plain_file()); }
 BENCHMARK(BM_TextSavePlain)->Unit(benchmark::kMillisecond);
 
 void run(benchmark::State& state, const std::string& command) {

@@ -88,16 +88,19 @@ TEST(ShellE2e, CommandLineFilesGoIntoTheirWindows) {
     for (const auto& [name, bytes] : files) EXPECT_EQ(tenth.file(name), bytes);
 }
 
+// A run on z.txt in `dir` (kept, so that the file name on screen stays).
+E2eRun run_on_z(const E2eDir& dir, const char* keys) {
+    E2eOptions o;
+    o.dir = &dir;
+    o.keys = keys;
+    o.args = {"z.txt"};
+    return e2e_run(o);
+}
+
 TEST(ShellE2e, ZoomTogglesTheWindowGeometry) {
     E2eDir dir;   // one directory, so that the file name on screen is the same
     dir.write("z.txt", "zoom me\r\n");
-    auto run = [&](const char* keys) {
-        E2eOptions o;
-        o.dir = &dir;
-        o.keys = keys;
-        o.args = {"z.txt"};
-        return e2e_run(o);
-    };
+    auto run = [&](const char* keys) { return run_on_z(dir, keys); };
     E2eRun plain = run("");
     int row = plain.screen.find_row("zoom me");
     ASSERT_GE(row, 3) << plain.screen.text();
@@ -270,13 +273,7 @@ TEST(ShellE2e, AltF9OnAWindowStoredZoomedRestoresTheDefaultGeometry) {
     E2eDir dir;   // one directory, so that the file name on screen is the same
     dir.write("SETUP.SKR", full_setup(0, 0, 0, zoomed, "PRINTER.SKR"));
     dir.write("z.txt", "zoomed text\r\n");
-    auto run = [&](const char* keys) {
-        E2eOptions o;
-        o.dir = &dir;
-        o.keys = keys;
-        o.args = {"z.txt"};
-        return e2e_run(o);
-    };
+    auto run = [&](const char* keys) { return run_on_z(dir, keys); };
     E2eRun stored = run("");
     ASSERT_EQ(stored.screen.find_row("zoomed text"), 3) << stored.screen.text();
     EXPECT_EQ(stored.screen.row(3).find("zoomed text"), 0u) << stored.screen.text();
