@@ -32,58 +32,47 @@ const std::string& bench_dir() {
     return dir;
 }
 
-// 30,000 lines of Russian and English words with indents and a few font
-// changes, about 2 MB.
-const std::string& big_file() {
-    static std::string path = [] {
-        std::string p = bench_dir() + "/BIG.TXT";
-        std::mt19937 rng(30000);
-        const char* words[] = {"\xAF\xE0\xA8\xA2\xA5\xE2", "\xAC\xA8\xE0", "text", "window",
-                               "\x92\xA5\xAA\xE1\xE2", "\xFF" "1bold\xFF" "0", "\xFF_under\xFF.",
-                               "\xE1\xAB\xAE\xA2\xAE", "and", "\xA8"};
-        std::string out;
-        for (int i = 0; i < 30000; i++) {
-            std::string line(i % 6, ' ');
-            while (line.size() < 66) {
-                line += words[rng() % 10];
-                line += ' ';
-            }
-            line.pop_back();
-            out += line + "\r\n";
+// 30,000 lines of words drawn from `words` (ten of them) up to `width`
+// columns.  Prose has paragraphs: an indent of 5 on their first line and an
+// empty line after every seven; otherwise the indent runs 0..5.
+std::string words_file(const char* name, unsigned seed, const char* const* words, size_t width, bool prose) {
+    std::string p = bench_dir() + "/" + name;
+    std::mt19937 rng(seed);
+    std::string out;
+    for (int i = 0; i < 30000; i++) {
+        if (prose && i % 8 == 7) {
+            out += "\r\n";
+            continue;
         }
-        std::ofstream(p, std::ios::binary) << out;
-        return p;
-    }();
+        std::string line(prose ? (i % 8 == 0 ? 5 : 0) : size_t(i % 6), ' ');
+        while (line.size() < width) {
+            line += words[rng() % 10];
+            line += ' ';
+        }
+        line.pop_back();
+        out += line + "\r\n";
+    }
+    std::ofstream(p, std::ios::binary) << out;
+    return p;
+}
+
+// Russian and English words with indents and a few font changes, about 2 MB.
+const std::string& big_file() {
+    static const char* const words[] = {"\xAF\xE0\xA8\xA2\xA5\xE2", "\xAC\xA8\xE0", "text", "window",
+                                        "\x92\xA5\xAA\xE1\xE2", "\xFF" "1bold\xFF" "0", "\xFF_under\xFF.",
+                                        "\xE1\xAB\xAE\xA2\xAE", "and", "\xA8"};
+    static std::string path = words_file("BIG.TXT", 30000, words, 66, false);
     return path;
 }
 
 // The same size of plain prose, as most texts are: no escapes, paragraphs
-// of lines up to 70 columns with an indent on their first line and a blank
-// line between them (the lines the reader takes straight from its buffer).
+// of lines up to 70 columns (the lines the reader takes straight from its
+// buffer).
 const std::string& plain_file() {
-    static std::string path = [] {
-        std::string p = bench_dir() + "/PLAIN.TXT";
-        std::mt19937 rng(30001);
-        const char* words[] = {"\xAF\xE0\xA8\xA2\xA5\xE2", "\xAC\xA8\xE0", "text", "window",
-                               "\x92\xA5\xAA\xE1\xE2", "\xE1\xAB\xAE\xA2\xAE", "and", "\xA8",
-                               "\xA4\xAB\xEF", "file"};
-        std::string out;
-        for (int i = 0; i < 30000; i++) {
-            if (i % 8 == 7) {
-                out += "\r\n";
-                continue;
-            }
-            std::string line(i % 8 == 0 ? 5 : 0, ' ');
-            while (line.size() < 64) {
-                line += words[rng() % 10];
-                line += ' ';
-            }
-            line.pop_back();
-            out += line + "\r\n";
-        }
-        std::ofstream(p, std::ios::binary) << out;
-        return p;
-    }();
+    static const char* const words[] = {"\xAF\xE0\xA8\xA2\xA5\xE2", "\xAC\xA8\xE0", "text", "window",
+                                        "\x92\xA5\xAA\xE1\xE2", "\xE1\xAB\xAE\xA2\xAE", "and", "\xA8",
+                                        "\xA4\xAB\xEF", "file"};
+    static std::string path = words_file("PLAIN.TXT", 30001, words, 64, true);
     return path;
 }
 
