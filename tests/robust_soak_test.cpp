@@ -55,7 +55,7 @@ const Token kTokens[] = {
 const char kMacros[] =
     "MACRO a\r\n macro text{ENTER}\r\n{UP}{END}\r\n"
     "MACRO s\r\n {HOME}{SHIFT-DOWN}{SHIFT-DOWN}{F7}{DOWN}{F8}\r\n"
-    "MACRO r\r\n r{ALT-R}\r\n"               // plays itself: nests too deep
+    "MACRO r\r\n r{ALT-R}\r\n"               // a played {ALT-R} is a key, not a new playback
     "MACRO d\r\n {ALT-2}typed in two{ALT-1}\r\n";
 
 long env_long(const char* name, long fallback) {
