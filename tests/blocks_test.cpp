@@ -245,11 +245,18 @@ TEST(Search, FindRules) {
 TEST(Search, ReplaceHere) {
     struct Case { const char* line; int col; const char* pat; const char* repl; int ok; const char* after; int col_after; };
     std::string l250(250, 'q');
+    // A line grows to 250 columns with its indent and no further.
+    std::string l248(248, 'q'), l250r = l248 + "qq";
+    std::string i248 = "    " + std::string(244, 'q'), i250 = "    " + std::string(246, 'q');
     const Case cases[] = {
         {"  ab cd", 2, "ab", "xyz", 1, "  xyz cd", 5},
         {"  abcd", 2, "abc", "x", 1, "  xd", 3},
         {"  ab cd", 3, "ab", "x", 0, "  ab cd", 3},
         {l250.c_str(), 0, "q", "qqqqqq", 0, l250.c_str(), 0},
+        {l248.c_str(), 0, "q", "qqq", 1, l250r.c_str(), 3},
+        {l248.c_str(), 0, "q", "qqqq", 0, l248.c_str(), 0},
+        {i248.c_str(), 4, "q", "qqq", 1, i250.c_str(), 7},
+        {i248.c_str(), 4, "q", "qqqq", 0, i248.c_str(), 4},
     };
     for (const Case& c : cases) {
         Text x({c.line});

@@ -53,7 +53,10 @@ int text_replace_here(TextBuffer* t, const char* pattern, const char* repl) {
     int d = (int)std::strlen(work_line.chars);
     if (p < 0 || p > d || b == 0) return 0;
     if (p + b > d || std::memcmp(work_line.chars + p, pattern, b) != 0) return 0;
-    if (d + c - b >= 255) return 0;
+    // The changed line must keep to the 250 columns every line keeps to,
+    // its indent included: a longer one would not fit the work line with
+    // its indent, and editing it would cut its tail.
+    if (d + c - b >= 255 || indent + d + c - b > LINE_MAX_CHARS) return 0;
     if (b != c) {
         std::memmove(work_line.chars + p + c, work_line.chars + p + b, d - (p + b) + 1);
         std::memmove(work_line.attrs + p + c, work_line.attrs + p + b, d - (p + b));
