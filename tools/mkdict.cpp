@@ -3,6 +3,9 @@
 //
 //   skr_mkdict source FILE OUTDIR        from the source form of data/dict/
 //   skr_mkdict hunspell AFF DIC OUTDIR   from a suffix-only hunspell dictionary
+//   skr_mkdict forms AFF DIC             lists the hunspell forms (CP866, one a
+//                                        line, a capitalised word's with its
+//                                        capital) to check a built dictionary by
 //
 // From a hunspell dictionary every word is expanded into its forms; the
 // longest common beginning of the forms becomes the stem and the set of
@@ -54,7 +57,9 @@ uint8_t lower(uint8_t c) {
 }
 
 // Writes the grammar and both dictionaries; the resident one gets the
-// shortest stems, as many as fit its 64 KB.
+// shortest stems, as many as fit its 64 KB, and the stems the disk one
+// cannot hold (too many of them share their first six letters), which the
+// check finds there first.
 int write_all(const BuildGrammar& g, const std::vector<BuildStem>& stems, const std::string& dir) {
     std::string error;
     std::string gram = dict_build_grammar(g, &error);
@@ -64,23 +69,32 @@ int write_all(const BuildGrammar& g, const std::vector<BuildStem>& stems, const 
     }
     std::string voc, vmp;
     long dropped = 0;
-    if (!dict_build_dictionary(stems, voc, vmp, &error, &dropped)) {
+    std::vector<BuildStem> overflow;
+    if (!dict_build_dictionary(stems, voc, vmp, &error, &dropped, &overflow)) {
         std::fprintf(stderr, "mkdict: %s\n", error.c_str());
         return 1;
     }
     std::string rvoc, rvmp;
+    std::vector<BuildStem> resident_left;
     for (size_t longest = 29; longest > 0; --longest) {
-        std::vector<BuildStem> shorter;
+        std::vector<BuildStem> shorter = overflow;
         for (const BuildStem& s : stems)
             if (s.stem.size() <= longest) shorter.push_back(s);
         if (shorter.empty()) break;
-        if (dict_build_dictionary(shorter, rvoc, rvmp, &error, nullptr) && rvoc.size() - 2112 < 60000) break;
+        if (dict_build_dictionary(shorter, rvoc, rvmp, &error, nullptr, &resident_left) &&
+            rvoc.size() - 2112 < 60000)
+            break;
         rvoc.clear();
     }
     if (rvoc.empty()) {
         std::fprintf(stderr, "mkdict: no resident dictionary could be made\n");
         return 1;
     }
+    // What the resident dictionary took of the overflow is not lost.
+    std::set<std::string> still_out;
+    for (const BuildStem& s : resident_left) still_out.insert(s.stem);
+    for (const BuildStem& s : overflow)
+        if (!still_out.count(s.stem)) --dropped;
     bool ok = write_file(dir + "/SKR-GRAM.DAT", gram) && write_file(dir + "/SKR-RUS.VOC", voc) &&
               write_file(dir + "/SKR-RUS.VMP", vmp) && write_file(dir + "/SKR-RES.VOC", rvoc) &&
               write_file(dir + "/SKR-RES.VMP", rvmp);
@@ -155,7 +169,10 @@ std::string lowered(const std::string& s) {
     return r;
 }
 
-int from_hunspell(const std::string& aff_path, const std::string& dic_path, const std::string& dir) {
+// Builds the dictionaries into dir, or with `list` set only writes every form
+// to it.
+int from_hunspell(const std::string& aff_path, const std::string& dic_path, const std::string& dir,
+                  std::FILE* list = nullptr) {
     bool ok = false;
     std::string aff = cp866_from_utf8(read_file(aff_path, ok));
     if (!ok || aff.empty()) return std::fprintf(stderr, "mkdict: cannot read %s\n", aff_path.c_str()), 1;
@@ -229,6 +246,15 @@ int from_hunspell(const std::string& aff_path, const std::string& dic_path, cons
         if (common == 0) word.paradigm.clear();
         ++frequency[word.paradigm];
         words.push_back(std::move(word));
+    }
+    if (list) {
+        for (const Word& w : words)
+            for (std::string f : w.forms) {
+                uint8_t c = uint8_t(f[0]);  // а..п are 0xA0.., р..я 0xE0..
+                if (w.capital && !f.empty()) f[0] = char(c < 0xB0 ? c - 0x20 : c - 0x50);
+                std::fprintf(list, "%s\n", f.c_str());
+            }
+        return std::ferror(list) ? 1 : 0;
     }
     // Class 1: a whole form; 256: a whole form of a capitalised word.  The
     // classes from 257 on are extended classes with one feature bit each.
@@ -382,6 +408,7 @@ int main(int argc, char** argv) {
         return write_all(g, stems, argv[3]);
     }
     if (kind == "hunspell" && argc == 5) return from_hunspell(argv[2], argv[3], argv[4]);
-    std::fprintf(stderr, "usage: skr_mkdict source FILE OUTDIR | hunspell AFF DIC OUTDIR\n");
+    if (kind == "forms" && argc == 4) return from_hunspell(argv[2], argv[3], "", stdout);
+    std::fprintf(stderr, "usage: skr_mkdict source FILE OUTDIR | hunspell AFF DIC OUTDIR | forms AFF DIC\n");
     return 2;
 }

@@ -3,7 +3,9 @@
 // the node's class list.  Dictionaries: stems grouped by their first two
 // letters, packed into 64-byte blocks; a group begins where the last one
 // ended and runs on over as many 1024-byte pages as it needs, each further
-// page getting an index record keyed by the first letters of its first stem.
+// page getting an index record keyed by the first letters of its first stem
+// (or, for a page that the stems of one six-letter beginning open and fill
+// past its end, by a key just below theirs).
 #include "spelling/dict_build.h"
 
 #include <algorithm>
@@ -96,6 +98,19 @@ std::string entry_encode(const BuildStem& st) {
 
 std::string key_of(const std::string& stem, size_t letters) { return stem.substr(0, std::min(stem.size(), letters)); }
 
+// The smallest index key (up to 6 letters а..я) that orders after `key`;
+// empty when there is none.
+std::string key_successor(std::string key) {
+    if (key.size() < 6) return key + '\xA0';
+    while (!key.empty()) {
+        uint8_t c = uint8_t(key.back());
+        key.pop_back();
+        if (c == 0xEF) continue;  // after "я" no letter follows
+        return key + char(c == 0xAF ? 0xE0 : c + 1);
+    }
+    return key;
+}
+
 }  // namespace
 
 std::string dict_build_grammar(const BuildGrammar& g, std::string* error) {
@@ -153,7 +168,7 @@ std::string dict_build_grammar(const BuildGrammar& g, std::string* error) {
 }
 
 bool dict_build_dictionary(std::vector<BuildStem> stems, std::string& voc, std::string& vmp,
-                           std::string* error, long* dropped) {
+                           std::string* error, long* dropped, std::vector<BuildStem>* left_out) {
     long lost = 0;
     // Only letters а..я; stems longer than the check looks at are cut; one
     // entry per stem with the classes merged.
@@ -177,6 +192,24 @@ bool dict_build_dictionary(std::vector<BuildStem> stems, std::string& voc, std::
     }
     // std::map orders the CP866 bytes; а..п and р..я rise with their codes,
     // and a shorter stem comes before a longer one it begins.
+    //
+    // How the check finds a stem: a binary search of the index takes the
+    // last record whose key is at most the stem's first six letters, and
+    // searches from its block to the next record's.  When the key is the
+    // stem's six letters exactly it also searches the page before it.  So
+    // the stems that share their first six letters (a run) must lie on one
+    // page, or on two pages of which the second has their six letters as
+    // its key and the first a smaller key.  A run that would reach a third
+    // page begins on a fresh page instead; one that two pages cannot hold
+    // keeps what they hold and the rest is left out.
+    struct Item {
+        std::string entry, prefix;
+        size_t stem;
+    };
+    std::vector<Item> items;
+    items.reserve(sorted.size());
+    for (size_t k = 0; k < sorted.size(); ++k)
+        items.push_back({entry_encode(sorted[k]), key_of(sorted[k].stem, 6), k});
     std::string blocks;
     std::string index;
     uint32_t records = 0;
@@ -190,6 +223,8 @@ bool dict_build_dictionary(std::vector<BuildStem> stems, std::string& voc, std::
         index.append(r, 8);
         ++records;
     };
+    auto page_of = [](uint32_t block) { return (block + DICT_BLOCKS_SKIPPED) / 16; };
+    auto page_top = [](uint32_t block) { return (block + DICT_BLOCKS_SKIPPED) % 16 == 0; };
     uint32_t block = 0;   // page 2, sub-block 1: the first block after the skipped ones
     std::string current;  // the block being filled
     auto close_block = [&]() {
@@ -198,33 +233,122 @@ bool dict_build_dictionary(std::vector<BuildStem> stems, std::string& voc, std::
         current.clear();
         ++block;
     };
+    auto pad_page = [&]() {
+        if (!current.empty()) close_block();
+        while (!page_top(block)) close_block();
+    };
+    // Where the entries of a run land when placed from (at, fill): the
+    // first entry's block, whether it opens its block, and the last block.
+    struct Span {
+        uint32_t first, last;
+        bool opens;
+    };
+    auto span_of = [&](uint32_t at, size_t fill, size_t from, size_t to) {
+        Span sp{at, at, fill == 0};
+        for (size_t k = from; k < to; ++k) {
+            size_t n = items[k].entry.size();
+            if (fill + n > DICT_BLOCK_SIZE) {
+                ++at;
+                fill = 0;
+            }
+            if (k == from) {
+                sp.first = at;
+                sp.opens = fill == 0;
+            }
+            fill += n;
+        }
+        sp.last = at;
+        return sp;
+    };
+    std::vector<bool> stored(sorted.size(), true);
     size_t i = 0;
-    while (i < sorted.size()) {
+    while (i < items.size()) {
         std::string group = key_of(sorted[i].stem, 2);
-        add_record(group, block);
-        std::string page_key = group;
-        bool group_first_block = true;
-        for (; i < sorted.size() && key_of(sorted[i].stem, 2) == group; ++i) {
-            std::string e = entry_encode(sorted[i]);
-            if (current.size() + e.size() > DICT_BLOCK_SIZE) close_block();
-            if (current.empty() && !group_first_block && (block + DICT_BLOCKS_SKIPPED) % 16 == 0) {
-                // A new page of a group that goes on: it needs its own key,
-                // which must differ from that of the page before it.
-                std::string key = key_of(sorted[i].stem, 6);
-                if (key == page_key) {
+        size_t group_end = i;
+        while (group_end < items.size() && key_of(sorted[group_end].stem, 2) == group) ++group_end;
+        bool group_started = false;
+        for (size_t run = i; run < group_end;) {
+            const std::string& p = items[run].prefix;
+            size_t run_end = run + 1;
+            while (run_end < group_end && items[run_end].prefix == p) ++run_end;
+            // A run that opens a page and goes on to the next one needs a key
+            // below its own for the page it opens: the group's own record,
+            // or the smallest key after the stems before it.
+            std::string below;
+            bool below_ok = !group_started;
+            if (group_started) {
+                below = key_successor(items[run - 1].prefix);
+                below_ok = !below.empty() && below < p;
+            }
+            auto fits = [&](const Span& sp) {
+                uint32_t first = page_of(sp.first), last = page_of(sp.last);
+                if (last == first) return true;
+                if (last > first + 1) return false;
+                return !(sp.opens && page_top(sp.first)) || below_ok;
+            };
+            Span here = span_of(block, current.size(), run, run_end);
+            bool at_top = current.empty() && page_top(block);
+            size_t limit = run_end;  // the entries of the run that are stored
+            if (!fits(here)) {
+                uint32_t fresh = current.empty() ? block : block + 1;
+                while (!page_top(fresh)) ++fresh;
+                if (!at_top && fits(span_of(fresh, 0, run, run_end))) {
+                    pad_page();
+                } else {
+                    // Too many for two pages: from a fresh page when its key
+                    // can be below the run's, else from where the last one
+                    // ended; what lies beyond the second page is left out.
+                    if (!at_top && below_ok) pad_page();
+                    Span opening = span_of(block, current.size(), run, run + 1);
+                    bool two = !(opening.opens && page_top(opening.first)) || below_ok;
+                    uint32_t first = page_of(opening.first);
+                    uint32_t at = block;
+                    size_t fill = current.size();
+                    for (limit = run; limit < run_end; ++limit) {
+                        size_t n = items[limit].entry.size();
+                        if (fill + n > DICT_BLOCK_SIZE) {
+                            ++at;
+                            fill = 0;
+                        }
+                        if (page_of(at) > first + (two ? 1 : 0)) break;
+                        fill += n;
+                    }
+                }
+            }
+            // Whether the stored part of the run opens a page and goes on to
+            // the next: that page is keyed below the run.
+            Span placed = span_of(block, current.size(), run, limit);
+            bool spills = limit > run && page_of(placed.last) != page_of(placed.first);
+            for (size_t k = run; k < run_end; ++k) {
+                if (k >= limit) {
+                    stored[items[k].stem] = false;
                     ++lost;
                     continue;
                 }
-                add_record(key, block);
-                page_key = key;
+                const std::string& e = items[k].entry;
+                if (current.size() + e.size() > DICT_BLOCK_SIZE) close_block();
+                if (current.empty()) {
+                    if (!group_started) {
+                        add_record(group, block);
+                        group_started = true;
+                    } else if (page_top(block)) {
+                        add_record(k == run && spills ? below : p, block);
+                    }
+                }
+                current += e;
             }
-            current += e;
-            group_first_block = false;
+            run = run_end;
         }
         if (!current.empty()) close_block();
+        i = group_end;
     }
     // The last range runs to the end of its page: empty blocks fill it.
-    while ((block + DICT_BLOCKS_SKIPPED) % 16 != 0) close_block();
+    while (!page_top(block)) close_block();
+    if (left_out) {
+        left_out->clear();
+        for (size_t k = 0; k < sorted.size(); ++k)
+            if (!stored[k]) left_out->push_back(sorted[k]);
+    }
     if (records > 8190 || records == 0) {
         if (error) *error = records ? "too many index records" : "no stems";
         return false;

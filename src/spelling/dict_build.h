@@ -25,10 +25,13 @@ struct BuildStem {
 // The bytes of SKR-GRAM.DAT; empty with `error` set when it cannot be built.
 std::string dict_build_grammar(const BuildGrammar& g, std::string* error);
 // The bytes of a .VOC and its .VMP.  Stems that cannot be stored are left
-// out and counted in *dropped.  False with `error` when the result would
-// not fit the format.
+// out and counted in *dropped; those of them made of letters а..я (more
+// stems sharing their first six letters than two pages hold) go into
+// *left_out, for another dictionary to take.  False with `error` when the
+// result would not fit the format.
 bool dict_build_dictionary(std::vector<BuildStem> stems, std::string& voc, std::string& vmp,
-                           std::string* error, long* dropped);
+                           std::string* error, long* dropped,
+                           std::vector<BuildStem>* left_out = nullptr);
 
 // Reads the source form (UTF-8 text):
 //   ending <ending or -> <class>[:<bit>] ...
