@@ -17,7 +17,11 @@
 #include "../fuzz/targets.h"
 #include "platform/pc.h"
 #include "platform/terminal_decode.h"
+#include "printing/driver.h"
+#include "printing/units.h"
 #include "text/heap.h"
+#include "text/para.h"
+#include "text/text_store.h"
 
 namespace {
 
@@ -127,6 +131,39 @@ TEST(RobustTerminal, AltAndCtrlWithKeypadDigitsAreTheGreyKeys) {
         EXPECT_EQ(out[0].scan, c.scan) << c.bytes + 1;
         EXPECT_EQ(out[0].ch, 0) << c.bytes + 1;
     }
+}
+
+// Found by the long runs: a driver of fine dots with a narrow font 0 (or
+// coarse dots with a wide one) gives more symbols or millimetres than 16
+// bits hold; the conversion of such a count to 16 bits was undefined (in
+// practice 0 symbols, so a text's right margin fell to its left margin).
+// Such counts are now the largest count.
+TEST(RobustUnits, CountsBeyond16BitsAreTheLargestCount) {
+    struct Case { uint16_t dpi; uint8_t width; int32_t mm; int16_t symbols; int32_t n; int16_t mm_back; };
+    const Case cases[] = {
+        {65535, 1, 210, 32767, 250, 0},
+        {65535, 1, -210, -32768, 1, 0},
+        {1, 255, 0, 0, 250, 32767},
+        {240, 24, 100, 39, 62, 157},   // ordinary counts are as before
+    };
+    for (const Case& c : cases) {
+        printer_driver_use_builtin();
+        print_select(0, 0);
+        printer_driver.horizontal_dpi = c.dpi;
+        printer_driver.fonts[0].default_width = c.width;
+        EXPECT_EQ(mm_to_symbols(c.mm), c.symbols) << c.dpi << " dpi, " << c.mm << " mm";
+        EXPECT_EQ(symbols_to_mm(c.n), c.mm_back) << c.dpi << " dpi, " << c.n << " symbols";
+    }
+    // A text 210 mm wide then has its right margin at the last column.
+    printer_driver.horizontal_dpi = 65535;
+    printer_driver.fonts[0].default_width = 1;
+    TextBuffer t{};
+    text_init(&t);
+    t.print_width_mm = 210;
+    margin_from_print_width(&t);
+    EXPECT_EQ(t.right_margin, 250);
+    text_clear(&t);
+    printer_driver_use_builtin();
 }
 
 }  // namespace

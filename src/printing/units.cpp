@@ -10,6 +10,16 @@ int16_t print_font_set = 0;
 
 namespace {
 const double inches_per_mm = 0.03937;
+
+// Symbols and millimetres are counted in 16 bits: a count beyond them (a
+// driver of very fine dots with a narrow font, or a width far past any
+// paper) is the largest count, truncated toward zero otherwise.
+int16_t to_16_bits(double x) {
+    if (x != x) return 0;
+    if (x >= 32767) return 32767;
+    if (x <= -32768) return -32768;
+    return int16_t(x);
+}
 }
 
 void print_select(int16_t quality, int16_t font_set) {
@@ -48,7 +58,7 @@ int32_t mm_to_dots(int32_t mm) {
 int16_t mm_to_symbols(int32_t mm) {
     int16_t w = font_default_width(0);
     if (w <= 0) return 0;
-    return int16_t(mm * inches_per_mm * printer_driver.horizontal_dpi / w);
+    return to_16_bits(mm * inches_per_mm * printer_driver.horizontal_dpi / w);
 }
 
 int16_t symbols_to_mm(int32_t n) {
@@ -57,7 +67,7 @@ int16_t symbols_to_mm(int32_t n) {
     int32_t dots = n * int32_t(font_default_width(0));
     double per_mm = printer_driver.horizontal_dpi * inches_per_mm;
     if (per_mm <= 0) return 0;
-    return int16_t(dots / per_mm);
+    return to_16_bits(dots / per_mm);
 }
 
 int32_t line_spacing_dots(double hundredths) {
