@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e_util.h"
+#include "spelling_fixture.h"
 #include "platform/pc.h"
 #include "spelling/dict_build.h"
 #include "spelling/dictionary.h"
@@ -44,23 +45,7 @@ std::string counted_stem(const std::string& prefix, int k) {
 
 // Builds the dictionary from a scratch directory with nothing else in it;
 // the stems the disk dictionary leaves out go into a resident one.
-class LaidOutDictionary : public ::testing::Test {
-protected:
-    E2eDir dir;
-    std::string saved_cwd;
-    void SetUp() override {
-        saved_cwd = dos_get_cwd();
-        setenv("SKRIBAN_DATA", "", 1);
-        ASSERT_EQ(dos_chdir(dir.path.c_str()), 0);
-        dictionary_unload_all();
-        work_dictionary_reset();
-    }
-    void TearDown() override {
-        dictionary_unload_all();
-        dos_chdir(saved_cwd.c_str());
-        unsetenv("SKRIBAN_DATA");
-    }
-};
+class LaidOutDictionary : public SpellingScratch {};
 
 TEST_F(LaidOutDictionary, EveryStemIsFoundWhereverItsRunFallsOnThePages) {
     const Layout layouts[] = {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e_util.h"
+#include "spelling_fixture.h"
 #include "machine_reset.h"
 #include "platform/pc.h"
 #include "spelling/dict_build.h"
@@ -70,23 +71,8 @@ Built build(const std::string& source) {
 
 // Runs in a scratch directory with no data directory, so that only the
 // files put there are found.
-class SpellingFiles : public ::testing::Test {
+class SpellingFiles : public SpellingScratch {
 protected:
-    E2eDir dir;
-    std::string saved_cwd;
-    void SetUp() override {
-        saved_cwd = dos_get_cwd();
-        setenv("SKRIBAN_DATA", "", 1);
-        ASSERT_EQ(dos_chdir(dir.path.c_str()), 0);
-        dictionary_unload_all();
-        work_dictionary_reset();
-    }
-    void TearDown() override {
-        dictionary_unload_all();
-        work_dictionary_reset();
-        dos_chdir(saved_cwd.c_str());
-        unsetenv("SKRIBAN_DATA");
-    }
     void put_all(const Built& b, bool resident, bool disk) {
         dir.write("SKR-GRAM.DAT", b.gram);
         if (resident) {
