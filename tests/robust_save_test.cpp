@@ -178,6 +178,37 @@ TEST_F(RobustSave, AFullDiskAndARefusedCreateLeaveTheOldFile) {
     }
 }
 
+// Each rename of a save failing in turn, after the ones before it worked:
+// the older backup moved aside, the old file becoming the backup, the new
+// file taking its name.  Every failure puts back what the renames before it
+// moved and keeps the new text in the temporary file; past the last rename
+// the save succeeds.
+TEST_F(RobustSave, EachRenameFailingAfterTheOnesBeforeItLeavesTheOldFiles) {
+    for (bool older_backup : {true, false}) {
+        const int renames = older_backup ? 3 : 2;
+        for (int pass = 0; pass <= renames; ++pass) {
+            fresh_disk(true, older_backup);
+            dos_faults().rename_pass = pass;
+            dos_faults().rename_fail = 1;
+            int result = save();
+            dos_faults() = DosFaults{};
+            std::string note = std::string(older_backup ? "with" : "without") + " an older backup, rename " +
+                               std::to_string(pass + 1) + " failing";
+            if (pass < renames) {
+                expect_failed(result, "Cannot create such file", note, true, older_backup);
+                // What was written stays whole in the temporary file.
+                EXPECT_EQ(slurp(temporary), new_file) << note;
+            } else {
+                EXPECT_EQ(result, 1) << note;
+                EXPECT_EQ(slurp(target), new_file) << note;
+                EXPECT_EQ(slurp(backup), old_file) << note;
+                EXPECT_FALSE(exists(dir + "/DOC.$bk")) << note;
+            }
+            if (HasFailure()) return;
+        }
+    }
+}
+
 // A new file whose temporary cannot take its name: nothing under the name,
 // the new text kept in the temporary file, the text in memory as it was.
 TEST_F(RobustSave, ARenameOfTheNewFileFailing) {

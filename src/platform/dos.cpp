@@ -330,7 +330,10 @@ int dos_delete(const char* path) {
 int dos_rename(const char* from, const char* to) {
     if (!from || !to || !*from || !*to) return -1;
     if (!sandbox_allows(from) || !sandbox_allows(to)) return -1;
-    if (fault_take(faults.rename_fail)) return -1;
+    if (faults.rename_pass > 0)
+        --faults.rename_pass;
+    else if (fault_take(faults.rename_fail))
+        return -1;
     // As on DOS, a rename never replaces an existing file.
     struct stat st;
     if (::lstat(to, &st) == 0) return -1;

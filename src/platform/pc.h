@@ -31,6 +31,7 @@ struct DosFaults {
     long write_fail_after = -1;  // -1: never
     int create_fail = 0;         // number of creates that fail
     int rename_fail = 0;         // number of renames that fail
+    int rename_pass = 0;         // renames that succeed before rename_fail counts
     int open_fail = 0;
     int mem_alloc_fail = 0;      // number of memory block requests refused
     int mem_resize_fail = 0;     // number of block resizes refused
