@@ -42,6 +42,12 @@ struct SessionOver : std::runtime_error {
     SessionOver() : std::runtime_error("the key script is used up") {}
 };
 
+// The program ended itself (Exit from the menu, or a fatal error): the
+// front-end turns the exit into this, so that the test goes on.
+struct ProgramExited {
+    int code;
+};
+
 struct RobustFrontEnd : FrontEnd {
     struct Key { Keystroke k; bool pure; };
     std::deque<Key> keys;
@@ -63,6 +69,11 @@ struct RobustFrontEnd : FrontEnd {
         note_row0();
     }
     bool real_time() const override { return false; }
+    long exits = 0;
+    void on_exit(int code) override {
+        ++exits;
+        throw ProgramExited{code};
+    }
     Keystroke next_key() override {
         waited = false;
         note_row0();
@@ -146,7 +157,9 @@ public:
     }
 
     // The main window loop until the script is used up and the loop is
-    // back; false when the session got stuck (SessionOver).
+    // back, or the program ended itself with status 0 (Exit); false when
+    // the session got stuck (SessionOver).  The status of the last exit.
+    int exit_code = -1;
     bool run_main_loop(long max_passes = 1000000) {
         redraw_all_windows();
         KeyCode first = 0;
@@ -157,6 +170,9 @@ public:
             }
         } catch (const SessionOver&) {
             return false;
+        } catch (const ProgramExited& e) {
+            exit_code = e.code;
+            return e.code == 0;
         }
         return false;
     }

@@ -187,11 +187,14 @@ protected:
             last_clean = edit_state.active && !edit_state.single_line && edit_state.line_state == 0 &&
                          !macro_playing() && edit_state.caller_text == window_slots[current_window].text;
         };
+        exit_code = -1;
         bool back = run_main_loop();
         fe.before_key = nullptr;
         for (const std::string& r : reports) std::fprintf(stdout, "soak report (known fault): %s\n", r.c_str());
         reports.clear();
         if (!problem.empty()) return problem;
+        if (!back && exit_code > 0)
+            return "seed " + std::to_string(seed) + ": the program ended with status " + std::to_string(exit_code);
         if (!back) return "seed " + std::to_string(seed) + ": the program did not come back to the main loop";
         if (error_frames_in_use() != 0) return "error frames left behind";
         for (int w = 0; w < WINDOW_COUNT; ++w) {
@@ -236,7 +239,7 @@ TEST_F(RobustSoak, SeededKeyStreamsKeepEveryTextConsistent) {
         fe.keys.clear();
         edit_state = EditState{};
     }
-    std::fprintf(stderr, "soak: %ld keys handed out\n", fe.keys_given);
+    std::fprintf(stderr, "soak: %ld keys handed out, %ld rounds ended by Exit\n", fe.keys_given, fe.exits);
 }
 
 // DOC mode with narrow margins: every typed word may wrap.

@@ -666,7 +666,16 @@ void dos_exit(int code) {
             exit_hooks.pop_back();
             hook();
         }
-        if (FrontEnd* fe = pc_front_end()) fe->on_exit(code);
+        // A front-end of the tests may end the run itself by throwing from
+        // on_exit; the program can then exit again later.
+        if (FrontEnd* fe = pc_front_end()) {
+            try {
+                fe->on_exit(code);
+            } catch (...) {
+                exiting = false;
+                throw;
+            }
+        }
     }
     handles_write_out();
     if (exit_failed && code == 0) code = 2;
