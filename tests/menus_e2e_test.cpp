@@ -159,6 +159,10 @@ TEST(MenusLabels, ValueLabelsAndPrompts) {
         {"{F10}аг{END}{LEFT}{ENTER}", 0, "Введите правую границу абзаца"},
         {"{F10}аг{END}{LEFT}{ENTER}70{ENTER}", 1, "Образец Отступ:6 Левая:1 Правая:70 знаков "},
         {"{F10}аг{END}{ENTER}{LEFT}{ENTER}", 0, "Введите ширину печатного поля в миллиметрах"},
+        // the width typed is the width kept, whatever the left margin
+        {"{F10}аг{END}{ENTER}{LEFT}{ENTER}100{ENTER}", 1, "Образец Отступ:6 Левая:1 Правая:100 миллиметров "},
+        {"{F10}аг{RIGHT}{RIGHT}{ENTER}11{ENTER}{END}{ENTER}{LEFT}{ENTER}100{ENTER}", 1,
+         "Образец Отступ:6 Левая:11 Правая:100 миллиметров "},
         {kEnglish + "{F10}p{END}{ENTER}", 1, "Pattern Indentation:6 Left:1 Right:62 symbols "},
         {"{F10}с", 1, "Расставить Шаг:1.5 Высота:60 НачНомер:1 Колонтитул Убрать Каталог "},
         {"{F10}с{RIGHT}{ENTER}", 0, "Введите расстояние между строками (в интервалах)"},

@@ -388,7 +388,10 @@ void margins_menu() {
                     W = clamp(W, 0, 32767);
                     t->print_width_mm = (int16_t)W;
                     // A width of 0 goes back to symbols and keeps the margin.
-                    if (W != 0) R = clamp(mm_to_symbols(W) + clamp(L, 1, 251) - 1, 0, 250);
+                    // The field is as many columns wide as the width holds
+                    // symbols, counted from the left margin (L - 1) as at
+                    // start-up, so that the width typed is the width kept.
+                    if (W != 0) R = clamp(mm_to_symbols(W) + clamp(L, 1, 251) - 2, 0, 250);
                 }
             } else {
                 prompt_number(CP866("Введите правую границу абзаца"), "Enter right margin", R);
