@@ -325,28 +325,25 @@ TEST(MenusConfiguration, TabulationSetsTheStops) {
 }
 
 TEST(MenusConfiguration, TabulationAnswerReplacesTheWholeRuler) {
-    // stops at 3 and 10 saved; the next run removes the one at 10: the
-    // saved ruler ends after the stop at 3
     E2eDir dir;
     E2eOptions o;
     o.dir = &dir;
-    o.keys = "{F10}ткт{RIGHT}{RIGHT}{RIGHT}!{RIGHT}{RIGHT}{RIGHT}{RIGHT}{RIGHT}{RIGHT}!{ENTER}{F10}ткс";
-    E2eRun r = e2e_run(o);
-    ASSERT_TRUE(r.screen.valid);
-    std::string setup = dir.read("SETUP.SKR");
-    size_t line2 = setup.find("\r\n") + 2;
-    EXPECT_EQ(setup.substr(line2, setup.find("\r\n", line2) - line2), "...!......!");
-    o.keys = "{F10}ткт{END}{BACKSPACE}{ENTER}{F10}ткс";
-    r = e2e_run(o);
-    ASSERT_TRUE(r.screen.valid);
-    setup = dir.read("SETUP.SKR");
-    EXPECT_EQ(setup.substr(line2, setup.find("\r\n", line2) - line2), "...!");
+    // The ruler line of the SETUP.SKR that a run of these keys saves.
+    auto saved_ruler = [&](const std::string& keys) {
+        o.keys = keys;
+        E2eRun r = e2e_run(o);
+        EXPECT_TRUE(r.screen.valid) << keys;
+        std::string setup = dir.read("SETUP.SKR");
+        size_t line2 = setup.find("\r\n") + 2;
+        return setup.substr(line2, setup.find("\r\n", line2) - line2);
+    };
+    // stops at 3 and 10 saved; the next run removes the one at 10: the
+    // saved ruler ends after the stop at 3
+    EXPECT_EQ(saved_ruler("{F10}ткт{RIGHT}{RIGHT}{RIGHT}!{RIGHT}{RIGHT}{RIGHT}{RIGHT}{RIGHT}{RIGHT}!{ENTER}{F10}ткс"),
+              "...!......!");
+    EXPECT_EQ(saved_ruler("{F10}ткт{END}{BACKSPACE}{ENTER}{F10}ткс"), "...!");
     // ESC at the prompt leaves the ruler as it was
-    o.keys = "{F10}ткт{ESC}{F10}ткс";
-    r = e2e_run(o);
-    ASSERT_TRUE(r.screen.valid);
-    setup = dir.read("SETUP.SKR");
-    EXPECT_EQ(setup.substr(line2, setup.find("\r\n", line2) - line2), "...!");
+    EXPECT_EQ(saved_ruler("{F10}ткт{ESC}{F10}ткс"), "...!");
 }
 
 TEST(MenusConfiguration, SaveThenLoad) {
