@@ -252,6 +252,8 @@ TEST(Search, ReplaceHere) {
         {"  ab cd", 2, "ab", "xyz", 1, "  xyz cd", 5},
         {"  abcd", 2, "abc", "x", 1, "  xd", 3},
         {"  ab cd", 3, "ab", "x", 0, "  ab cd", 3},
+        {"  ab cd", 3, "", "xy", 1, "  axyb cd", 5},   // an empty pattern: the replacement goes in
+        {"  ab", 5, "", "xy", 0, "  ab", 5},           // past the line's end
         {l250.c_str(), 0, "q", "qqqqqq", 0, l250.c_str(), 0},
         {l248.c_str(), 0, "q", "qqq", 1, l250r.c_str(), 3},
         {l248.c_str(), 0, "q", "qqqq", 0, l248.c_str(), 0},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -95,6 +97,30 @@ TEST(PlatformDos, FilesReadWriteSeekAndRefuseDirectories) {
     EXPECT_TRUE(dos_file_exists(p.c_str()));
     EXPECT_FALSE(dos_file_exists(d.path.c_str()));
     EXPECT_TRUE(dos_is_directory(d.path.c_str()));
+}
+
+// A named pipe with nobody writing opens at once and reads as empty (a
+// blocking open would wait for ever); one with a writer reads what it wrote.
+TEST(PlatformDos, NamedPipesOpenWithoutWaitingAndReadAsUsual) {
+    E2eDir d;
+    std::string p = d.at("PIPE");
+    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+    alarm(10);   // a hang ends the test binary instead of the run
+    int h = dos_open(p.c_str(), DOS_READ);
+    ASSERT_GE(h, 0);
+    char buf[8] = {};
+    EXPECT_EQ(dos_read(h, buf, 8), 0);
+    EXPECT_EQ(dos_close(h), 0);
+    h = dos_open(p.c_str(), DOS_READ);
+    ASSERT_GE(h, 0);
+    int w = ::open(p.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(w, 0);
+    ASSERT_EQ(::write(w, "abc", 3), 3);
+    ::close(w);
+    EXPECT_EQ(dos_read(h, buf, 8), 3);
+    EXPECT_STREQ(buf, "abc");
+    EXPECT_EQ(dos_close(h), 0);
+    alarm(0);
 }
 
 // A file handle reads ahead and writes behind in large blocks; every call

@@ -179,6 +179,17 @@ int dos_open(const char* path, int mode) {
     if (fault_take(faults.open_fail)) return -1;
     if (mode != DOS_READ && !sandbox_allows(path)) return -1;
     int flags = mode == DOS_WRITE ? O_WRONLY : mode == DOS_READWRITE ? O_RDWR : O_RDONLY;
+    if (mode == DOS_READ) {
+        // A named pipe that nobody writes would keep a blocking open waiting
+        // for ever: it is opened without waiting (and then reads as empty),
+        // and reads block as usual afterwards.
+        int fd = ::open(path, flags | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            int fl = ::fcntl(fd, F_GETFL);
+            if (fl != -1) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+        }
+        return handle_register(fd, false);
+    }
     return handle_register(::open(path, flags | O_CLOEXEC), mode == DOS_WRITE || mode == DOS_READWRITE);
 }
 

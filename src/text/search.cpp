@@ -51,7 +51,9 @@ int text_replace_here(TextBuffer* t, const char* pattern, const char* repl) {
     int b = (int)std::strlen(pattern);
     int c = (int)std::strlen(replace_line.chars);
     int d = (int)std::strlen(work_line.chars);
-    if (p < 0 || p > d || b == 0) return 0;
+    // An empty pattern stands at every place: the replacement goes in at
+    // the cursor.
+    if (p < 0 || p > d) return 0;
     if (p + b > d || std::memcmp(work_line.chars + p, pattern, b) != 0) return 0;
     // The changed line must keep to the 250 columns every line keeps to,
     // its indent included: a longer one would not fit the work line with
