@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "format_corpus.h"
-#include "printing/driver.h"
-#include "printing/units.h"
+#include "base/printer_driver.h"
+#include "base/print_units.h"
 #include "text/pages.h"
 #include "text/para.h"
 #include "text/text_store.h"

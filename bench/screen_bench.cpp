@@ -12,14 +12,14 @@
 #include "screen/graphics.h"
 #include "screen/status.h"
 #include "screen/window.h"
-#include "shell/globals.h"
+#include "base/settings.h"
 
 namespace {
 
 void screen_start(bool graphics, AdapterKind machine = ADAPTER_EGA) {
     video_reset();
     pc_set_machine_adapter(machine);
-    adapter_choice = -1;
+    settings.adapter_choice = -1;
     screen_reset();
     status_reset();
     screen_init(graphics ? 1 : 0);

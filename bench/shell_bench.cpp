@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "shell/globals.h"
+#include "base/settings.h"
 #include "text/text_file.h"
 #include "text/text_store.h"
 
@@ -80,7 +80,7 @@ const std::string& plain_file() {
 void load_bench(benchmark::State& state, const std::string& path) {
     TextBuffer t;
     text_init(&t);
-    startup_done = 0;
+    run_state.startup_done = 0;
     for (auto _ : state) text_load(&t, path.c_str());
     state.counters["lines"] = (double)text_line_count(&t);
     text_clear(&t);
@@ -89,7 +89,7 @@ void load_bench(benchmark::State& state, const std::string& path) {
 void save_bench(benchmark::State& state, const std::string& path) {
     TextBuffer t;
     text_init(&t);
-    startup_done = 0;
+    run_state.startup_done = 0;
     text_load(&t, path.c_str());
     std::string out = bench_dir() + "/OUT.TXT";
     for (auto _ : state) text_save(&t, out.c_str());

@@ -21,20 +21,20 @@
 #include "platform/cp866.h"
 #include "platform/pc.h"
 #include "platform/terminal_decode.h"
-#include "printing/driver.h"
+#include "base/printer_driver.h"
 #include "printing/driver_file.h"
-#include "printing/units.h"
+#include "base/print_units.h"
 #include "robust_check.h"
 #include "screen/adapter.h"
 #include "screen/screen_fonts.h"
 #include "screen/status.h"
 #include "screen/window.h"
 #include "shell/config.h"
-#include "shell/data_files.h"
-#include "shell/errors.h"
-#include "shell/globals.h"
-#include "shell/help.h"
-#include "shell/windows.h"
+#include "base/data_files.h"
+#include "base/errors.h"
+#include "base/settings.h"
+#include "screen/help.h"
+#include "editor/window_frames.h"
 #include "spelling/dictionary.h"
 #include "spelling/word_check.h"
 #include "text/heap.h"
@@ -140,8 +140,8 @@ void fuzz_setup_once() {
     pc_set_front_end(nullptr);
     video_reset();
     pc_set_machine_adapter(ADAPTER_EGA);
-    adapter_choice = -1;
-    message_language = 0;
+    settings.adapter_choice = -1;
+    settings.message_language = 0;
     screen_reset();
     status_reset();
     screen_init(0);
@@ -156,8 +156,8 @@ int fuzz_text_file(const uint8_t* data, size_t size) {
     const std::string in = robust_scratch_path("IN.TXT");
     const std::string out = robust_scratch_path("OUT.TXT");
     if (!write_file(in, data, size)) fail(name, "cannot write the input file");
-    tab_ruler[0] = 0;
-    if (size > 0 && data[0] == '!') std::memcpy(tab_ruler, "    !   !       !", 18);
+    settings.tab_ruler[0] = 0;
+    if (size > 0 && data[0] == '!') std::memcpy(settings.tab_ruler, "    !   !       !", 18);
     TextBuffer t{};
     text_init(&t);
     if (text_load(&t, in.c_str()) != 1) fail(name, "an existing file did not load");
@@ -189,7 +189,7 @@ int fuzz_text_file(const uint8_t* data, size_t size) {
                        std::to_string(t.line_count));
     text_clear(&t);
     text_clear(&u);
-    tab_ruler[0] = 0;
+    settings.tab_ruler[0] = 0;
     check_heap(name);
     return 0;
 }
@@ -201,23 +201,23 @@ int fuzz_setup(const uint8_t* data, size_t size) {
     const std::string again = robust_scratch_path("SETUP2.SKR");
     if (!write_file(in, data, size)) fail(name, "cannot write the input file");
     window_slots_defaults();
-    tab_ruler[0] = 0;
+    settings.tab_ruler[0] = 0;
     config_load(in.c_str());
-    if (std::memchr(tab_ruler, 0, sizeof tab_ruler) == nullptr) fail(name, "the tab ruler has no end");
-    if (std::strlen(tab_ruler) > TAB_RULER_MAX) fail(name, "the tab ruler is longer than 250");
-    if (std::memchr(printer_driver_name, 0, sizeof printer_driver_name) == nullptr)
+    if (std::memchr(settings.tab_ruler, 0, sizeof settings.tab_ruler) == nullptr) fail(name, "the tab ruler has no end");
+    if (std::strlen(settings.tab_ruler) > TAB_RULER_MAX) fail(name, "the tab ruler is longer than 250");
+    if (std::memchr(settings.printer_driver_name, 0, sizeof settings.printer_driver_name) == nullptr)
         fail(name, "the printer driver name has no end");
     for (int w = 0; w < WINDOW_COUNT; w++) {
-        check_text(name, window_slots[w].text);
-        if (window_slots[w].file_name[0] || window_slots[w].modified) fail(name, "a window kept its file name");
+        check_text(name, window_table.slots[w].text);
+        if (window_table.slots[w].file_name[0] || window_table.slots[w].modified) fail(name, "a window kept its file name");
     }
     // What was read must be drawable: every window, the current one last.
     for (int w = 0; w < WINDOW_COUNT; w++) {
-        current_window = uint8_t(w);
+        window_table.current = uint8_t(w);
         window_frame_draw();
-        text_window_draw(window_slots[w].text);
+        text_window_draw(window_table.slots[w].text);
     }
-    current_window = 0;
+    window_table.current = 0;
     redraw_all_windows();
     // Saved and read back, nothing changes.
     if (config_save_to(again.c_str()) != 1) fail(name, "config_save_to failed");
@@ -226,11 +226,11 @@ int fuzz_setup(const uint8_t* data, size_t size) {
     if (config_save_to(again.c_str()) != 1) fail(name, "config_save_to failed");
     if (read_file(again) != saved) fail(name, "saved settings do not load back the same");
     window_slots_defaults();
-    tab_ruler[0] = 0;
-    printer_driver_name[0] = 0;
-    message_language = 0;
-    graphics_mode = 0;
-    insert_mode = 1;
+    settings.tab_ruler[0] = 0;
+    settings.printer_driver_name[0] = 0;
+    settings.message_language = 0;
+    run_state.graphics_mode = 0;
+    settings.insert_mode = 1;
     check_heap(name);
     return 0;
 }
@@ -632,7 +632,7 @@ int fuzz_help(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < file_size; ++i) h.file_bytes[file[i]] = true;
     if (!missing && !write_file(dir + "/" + (english ? "SKRLHELP.DOC" : "SKRRHELP.DOC"), file, file_size))
         fail(name, "cannot write the help file");
-    message_language = english ? 0 : 1;
+    settings.message_language = english ? 0 : 1;
     if (graphics) screen_init(1);
     keyboard_reset();
     keyboard_set_source(&help_source);
@@ -645,7 +645,7 @@ int fuzz_help(const uint8_t* data, size_t size) {
     save_window_state(&after);
     keyboard_set_source(nullptr);
     keyboard_reset();
-    message_language = 0;
+    settings.message_language = 0;
     if (graphics) screen_init(0);
     if (missing && h.reads) fail(name, "the viewer read keys without a help file");
     if (!missing && !h.reads) fail(name, "the viewer showed no page");
@@ -755,13 +755,13 @@ int fuzz_font(const uint8_t* data, size_t size) {
             fail(name, "cannot write a font file");
 
     uint8_t saved_wanted[8];
-    std::memcpy(saved_wanted, screen_font_wanted, sizeof saved_wanted);
-    for (int i = 0; i < SCREEN_FONT_COUNT; ++i) screen_font_wanted[i] = wanted[i];
+    std::memcpy(saved_wanted, settings.screen_font_wanted, sizeof saved_wanted);
+    for (int i = 0; i < SCREEN_FONT_COUNT; ++i) settings.screen_font_wanted[i] = wanted[i];
     screen_reset();
     const uint64_t blocks_before = heap_stats().used_blocks;
     video_reset();
     pc_set_machine_adapter(AdapterKind(kind));
-    adapter_choice = kind;
+    settings.adapter_choice = kind;
     int16_t result;
     {
         DataDirScope scope(dir);
@@ -807,10 +807,10 @@ int fuzz_font(const uint8_t* data, size_t size) {
     }
     screen_reset();
     if (heap_stats().used_blocks != blocks_before) fail(name, "the fonts were not all freed");
-    std::memcpy(screen_font_wanted, saved_wanted, sizeof saved_wanted);
+    std::memcpy(settings.screen_font_wanted, saved_wanted, sizeof saved_wanted);
     video_reset();
     pc_set_machine_adapter(ADAPTER_EGA);
-    adapter_choice = -1;
+    settings.adapter_choice = -1;
     screen_init(0);
     check_heap(name);
     return 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/edit_loop.h"
+#include "base/settings.h"
 #include "text/blocks.h"
 #include "text/search.h"
 #include "text/text_store.h"
@@ -58,9 +59,9 @@ void mark_rect(TextBuffer* t, int32_t anchor, int c0, int32_t cursor, int c1) {
 }
 
 struct BlocksTest : ::testing::Test {
-    uint8_t saved_insert = insert_mode;
+    uint8_t saved_insert = settings.insert_mode;
     void SetUp() override { text_clear(&pocket); }
-    void TearDown() override { insert_mode = saved_insert; text_clear(&pocket); }
+    void TearDown() override { settings.insert_mode = saved_insert; text_clear(&pocket); }
 };
 
 TEST_F(BlocksTest, CutFromAboveAndBelowGivesTheSamePocket) {
@@ -87,7 +88,7 @@ TEST_F(BlocksTest, CutOfABlockEndingPastTheEndTakesOnlyItsLines) {
 TEST_F(BlocksTest, RectangleCutInInsertAndOverwriteMode) {
     struct Case { uint8_t insert; Lines text; };
     for (const Case& c : {Case{1, {"abcdij", "xy"}}, Case{0, {"abcd    ij", "xy"}}}) {
-        insert_mode = c.insert;
+        settings.insert_mode = c.insert;
         text_clear(&pocket);
         Text x({"abcdefghij", "xy"});
         mark_rect(&x.t, 0, 4, 1, 7);
@@ -119,12 +120,12 @@ TEST_F(BlocksTest, RectanglePastePastTheEndCreatesLines) {
     pocket_cut(&p.t);
     Text x({"abcdef"});
     x.t.column = 3;
-    insert_mode = 1;
+    settings.insert_mode = 1;
     ASSERT_EQ(pocket_paste(&x.t, 0), 1);
     EXPECT_EQ(lines_of(&x.t), (Lines{"abcPQdef", "   RS"}));
     EXPECT_EQ(x.t.block_mode, 2);
     EXPECT_EQ(x.t.block_column, 4);
-    insert_mode = 0;
+    settings.insert_mode = 0;
     text_move_top(&x.t);
     x.t.column = 0;
     ASSERT_EQ(pocket_paste(&x.t, 0), 1);
@@ -139,7 +140,7 @@ TEST_F(BlocksTest, RectanglePasteInInsertModeKeepsTheRestOfEveryLine) {
     long_line += "0123456789";   // 250 characters
     Text x({long_line});
     x.t.column = 10;
-    insert_mode = 1;
+    settings.insert_mode = 1;
     ASSERT_EQ(pocket_paste(&x.t, 0), 1);
     Lines got = lines_of(&x.t);
     ASSERT_EQ(got.size(), 1u);
@@ -153,7 +154,7 @@ TEST_F(BlocksTest, RectanglePasteInInsertModeKeepsTheRestOfEveryLine) {
 // the old line shows through behind a shorter Pocket line.
 TEST_F(BlocksTest, RectanglePasteAtTheLineEndCoversItsColumns) {
     for (uint8_t insert : {uint8_t(1), uint8_t(0)}) {
-        insert_mode = insert;
+        settings.insert_mode = insert;
         text_clear(&pocket);
         Text p({"ABCDEFGHIJ", "XY"});
         mark_lines(&p.t, 0, 1);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "text/blocks.h"
-#include "shell/errors.h"
+#include "base/errors.h"
 #include "text/heap.h"
 #include "text/search.h"
 
@@ -274,7 +274,7 @@ TEST_F(EditorBlocks, LongCommandsShowTheirBusyNote) {
         {"{SHIFT-DOWN}", "GO DOWN.WAIT"},
         {"{F3}{ALT-F2}", "FONT.WAIT"},
     };
-    message_language = 0;
+    settings.message_language = 0;
     std::strcpy(search_pattern, "b");
     std::strcpy(replacement, "c");
     for (const Case& c : cases) {

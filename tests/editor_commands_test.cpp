@@ -2,8 +2,8 @@
 // keys that end the loop and the error frame.
 #include "editor_fixture.h"
 
-#include "printing/units.h"
-#include "shell/errors.h"
+#include "base/print_units.h"
+#include "base/errors.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST_F(EditorCommands, KeyNameInsertsTheBraceForm) {
     run("{F2}{SHIFT-F3}{F2}x");
     EXPECT_EQ(line(0), "a{SHIFT-F3}b");
     EXPECT_EQ(t.column, 11);
-    insert_mode = 0;
+    settings.insert_mode = 0;
     t.column = 0;
     run("{F2}{F1}");
     EXPECT_EQ(line(0), "{F1}IFT-F3}b");
@@ -147,17 +147,17 @@ TEST_F(EditorCommands, FirstKeyIsProcessedBeforeReading) {
 TEST_F(EditorCommands, InsertKeyTogglesTheMode) {
     lines({""});
     run("{INS}");
-    EXPECT_EQ(insert_mode, 0);
+    EXPECT_EQ(settings.insert_mode, 0);
     EXPECT_EQ(screen_row(2).substr(13, 3), "OVR") << screen_row(2);
     run("{INS}");
-    EXPECT_EQ(insert_mode, 1);
+    EXPECT_EQ(settings.insert_mode, 1);
     EXPECT_EQ(screen_row(2).substr(13, 3), "   ");
 }
 
 TEST_F(EditorCommands, ErrorInsideTheLoopReturnsZeroWithTheStoredText) {
     lines({"abc"});
     // A bad macro: playback nested too deep raises an error inside the loop.
-    uint8_t saved = own_keyboard_driver;
+    uint8_t saved = settings.own_keyboard_driver;
     keys("x{DOWN}");
     int frames = error_frames_in_use();
     KeyCode k;
@@ -181,7 +181,7 @@ TEST_F(EditorCommands, ErrorInsideTheLoopReturnsZeroWithTheStoredText) {
         k = edit_loop(&t, 0, 0);
         pc_set_front_end(&fe);
     }
-    own_keyboard_driver = saved;
+    settings.own_keyboard_driver = saved;
     EXPECT_EQ(k, KEY_NONE);
     EXPECT_EQ(error_frames_in_use(), frames);
     EXPECT_EQ(line(0), "xabc");   // committed by DOWN before the error

@@ -20,7 +20,7 @@
 #include "screen/status.h"
 #include "screen/window.h"
 #include "shell/config.h"
-#include "shell/globals.h"
+#include "base/settings.h"
 #include "text/text_store.h"
 
 #include "machine_reset.h"
@@ -53,20 +53,10 @@ public:
     TextBuffer t{};
     EditorFrontEnd fe;
 
-    // Program-wide settings the tests change, put back afterwards.
-    int16_t saved_language_ = 1, saved_latin_ = 0, saved_spelling_ = 0, saved_graphics_ = 0;
-    uint8_t saved_own_driver_ = 1;
-
     void SetUp() override {
-        saved_language_ = message_language;
-        saved_latin_ = latin_layout;
-        saved_spelling_ = spelling_available;
-        saved_graphics_ = graphics_mode;
-        saved_own_driver_ = own_keyboard_driver;
         machine_reset_for_test(&fe);
-        spelling_available = 0;
-        insert_mode = 1;
-        tab_ruler[0] = 0;
+        settings.spelling_available = 0;
+        settings.tab_ruler[0] = 0;
         text_init(&t);
         t.flags = 0;   // TEXT mode unless a test asks for DOC
         status_show_title("T");   // the note follows the title
@@ -74,19 +64,8 @@ public:
     }
     void TearDown() override {
         text_clear(&t);
+        program_reset();
         pc_set_front_end(nullptr);
-        bios_key_reset();
-        keyboard_reset();
-        macro_reset();
-        insert_mode = 1;
-        tab_ruler[0] = 0;
-        message_language = saved_language_;
-        latin_layout = saved_latin_;
-        spelling_available = saved_spelling_;
-        graphics_mode = saved_graphics_;
-        own_keyboard_driver = saved_own_driver_;
-        screen_reset();
-        status_reset();
     }
 
     static void window_define() {

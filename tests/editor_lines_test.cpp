@@ -35,7 +35,7 @@ TEST_F(EditorLines, EnterStartsAtTheLeftMarginInDocMode) {
 
 TEST_F(EditorLines, EnterInOverwriteModeOnlyMovesDown) {
     lines({"  one two", "three"});
-    insert_mode = 0;
+    settings.insert_mode = 0;
     t.column = 6;
     run("{ENTER}");
     EXPECT_EQ(t.line_count, 2);
@@ -67,7 +67,7 @@ TEST_F(EditorLines, DelJoinsTheNextLineInInsertModeOnly) {
     EXPECT_EQ(row(0), "abcd");
     EXPECT_EQ(row(1), "ef");
     EXPECT_EQ(row(2), "");
-    insert_mode = 0;
+    settings.insert_mode = 0;
     t.column = 4;
     run("{DEL}");
     EXPECT_EQ(t.line_count, 2);
@@ -91,7 +91,7 @@ TEST_F(EditorLines, DelOnACharacterAndLeftOfTheLine) {
     t.column = 1;
     run("{DEL}");
     EXPECT_EQ(line(0), "  ac");
-    insert_mode = 0;
+    settings.insert_mode = 0;
     t.column = 2;
     run("{DEL}");
     EXPECT_EQ(line(0), "   c");

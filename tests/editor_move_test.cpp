@@ -101,7 +101,7 @@ TEST_F(EditorMove, TabAndBacktab) {
     EXPECT_EQ(t.column, 40);   // no stops: to the right margin
     run("{BACKTAB}");
     EXPECT_EQ(t.column, 4);
-    std::strcpy(tab_ruler, "          !         !");
+    std::strcpy(settings.tab_ruler, "          !         !");
     t.column = 0;
     run("{TAB}");
     EXPECT_EQ(t.column, 10);

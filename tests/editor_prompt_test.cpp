@@ -5,7 +5,7 @@
 
 #include "editor/prompt.h"
 #include "screen/status.h"
-#include "shell/errors.h"
+#include "base/errors.h"
 
 namespace {
 
@@ -124,10 +124,10 @@ TEST_F(EditorPrompt, AnErrorPassingThroughThePromptClosesItsWindow) {
 }
 
 TEST_F(EditorPrompt, TabRulerKeepsItsPositions) {
-    std::strcpy(tab_ruler, "     !   !");
+    std::strcpy(settings.tab_ruler, "     !   !");
     keys("{END}  !{ENTER}");
-    EXPECT_EQ(prompt_line("", "Tabs", tab_ruler), 1);
-    EXPECT_STREQ(tab_ruler, "     !   !  !");
+    EXPECT_EQ(prompt_line("", "Tabs", settings.tab_ruler), 1);
+    EXPECT_STREQ(settings.tab_ruler, "     !   !  !");
 }
 
 TEST_F(EditorPrompt, EditInPromptWindowClearsTheModeFlags) {

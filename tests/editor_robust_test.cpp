@@ -71,7 +71,7 @@ TEST_F(EditorRobust, RandomKeysKeepTheTextConsistent) {
         t.right_margin = uint8_t(10 + rng() % 60);
         t.left_margin = uint8_t(rng() % 8);
         t.column = int16_t(rng() % 60);
-        insert_mode = uint8_t(rng() % 2);
+        settings.insert_mode = uint8_t(rng() % 2);
         std::string script, trace;
         for (int k = 0; k < 60; ++k) {
             std::string key = kKeys[rng() % nkeys];

@@ -26,13 +26,13 @@ TEST_F(EditorStatus, ModeField) {
     for (const Case& c : cases) {
         t.flags = c.flags;
         t.typing_attribute = c.attr;
-        insert_mode = c.insert;
-        message_language = int16_t(c.language);
+        settings.insert_mode = c.insert;
+        settings.message_language = int16_t(c.language);
         char out[20];
         mode_field_build(&t, out);
         EXPECT_EQ(utf8_from_cp866(out), c.expected);
     }
-    message_language = 0;
+    settings.message_language = 0;
 }
 
 TEST_F(EditorStatus, PositionNote) {

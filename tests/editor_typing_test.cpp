@@ -34,7 +34,7 @@ TEST_F(EditorTyping, InsertAndOverwrite) {
     run("XY");
     EXPECT_EQ(line(0), "aXYbcd");
     EXPECT_EQ(row(0), "aXYbcd");
-    insert_mode = 0;
+    settings.insert_mode = 0;
     t.column = 0;
     run("12345678");
     EXPECT_EQ(line(0), "12345678");
@@ -50,7 +50,7 @@ TEST_F(EditorTyping, FullLineTakesNothingMoreInInsertMode) {
     t.column = 250;
     run("b");
     EXPECT_EQ(line(0), full);
-    insert_mode = 0;
+    settings.insert_mode = 0;
     t.column = 10;
     run("b");
     EXPECT_EQ(line(0), std::string(10, 'a') + "b" + std::string(239, 'a'));
@@ -92,7 +92,7 @@ TEST_F(EditorTyping, SpaceLeftOfTheLineMovesIt) {
     run(" ");
     EXPECT_EQ(line(0), "     word");
     EXPECT_EQ(t.column, 2);
-    insert_mode = 0;
+    settings.insert_mode = 0;
     t.column = 1;
     run(" ");
     EXPECT_EQ(line(0), "     word");
@@ -106,7 +106,7 @@ TEST_F(EditorTyping, TypingLeftOfTheLineFillsTheGap) {
     EXPECT_EQ(line(0), "  x    word");   // inserted before the blanks
     EXPECT_EQ(indent_of(0), 2);
     lines({"      word"});
-    insert_mode = 0;
+    settings.insert_mode = 0;
     t.column = 2;
     run("x");
     EXPECT_EQ(line(0), "  x   word");   // written over the first blank
@@ -196,7 +196,7 @@ TEST_F(EditorTyping, CharacterTypedFarRightOfAShortLineShowsInAScrolledWindow) {
         t.scroll_column = 60;
         t.column = 70;
         t.typing_attribute = ATTR_UNDERLINE;
-        insert_mode = mode;
+        settings.insert_mode = mode;
         run("x");
         EXPECT_EQ(t.scroll_column, 60) << int(mode);
         EXPECT_EQ(row(0), std::string(10, ' ') + "x") << "insert " << int(mode);

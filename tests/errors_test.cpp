@@ -7,21 +7,21 @@
 
 #include "platform/cp866.h"
 #include "platform/pc.h"
-#include "shell/errors.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
+#include "base/errors.h"
+#include "base/settings.h"
+#include "base/messages.h"
 
 namespace {
 
 class Errors : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_language_ = message_language;
+        saved_language_ = settings.message_language;
         bios_key_reset();
         ASSERT_EQ(error_depth(), -1) << "a frame was left behind";
     }
     void TearDown() override {
-        message_language = saved_language_;
+        settings.message_language = saved_language_;
         bios_key_reset();
         EXPECT_EQ(error_depth(), -1);
     }
@@ -30,11 +30,11 @@ protected:
 
 TEST_F(Errors, PickMessageFollowsTheLanguage) {
     const char* ru = CP866("Нет");
-    message_language = 1;
+    settings.message_language = 1;
     EXPECT_EQ(pick_message(ru, "No"), ru);
-    message_language = 0;
+    settings.message_language = 0;
     EXPECT_STREQ(pick_message(ru, "No"), "No");
-    message_language = -3;   // any nonzero value means Russian
+    settings.message_language = -3;   // any nonzero value means Russian
     EXPECT_EQ(pick_message(ru, "No"), ru);
 }
 
@@ -100,7 +100,7 @@ TEST_F(Errors, FramesPopOnEveryWayOut) {
 // Thirty frames may exist; pushing one more is an internal error that goes
 // to the thirtieth.
 TEST_F(Errors, AtMostThirtyFrames) {
-    message_language = 0;
+    settings.message_language = 0;
     int depth_seen = 0;
     int code = 0;
     std::string report;
@@ -143,7 +143,7 @@ TEST_F(Errors, CheckReportsWaitsForAKeyAndUnwinds) {
         {1, std::string(CP866("\n Простите, это ошибка СКРИБАНа \n файл KB_MAC, строка 567 \n"))},
     };
     for (const Report& c : cases) {
-        message_language = c.language;
+        settings.message_language = c.language;
         bios_key_push(Keystroke{30, 'a', 0});
         bios_key_push(Keystroke{48, 'b', 0});
         testing::internal::CaptureStderr();

@@ -25,7 +25,7 @@
 #include "screen/adapter.h"
 #include "screen/status.h"
 #include "screen/window.h"
-#include "shell/globals.h"
+#include "base/settings.h"
 #include "text/heap.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "e2e_util.h"
 #include "platform/cp866.h"
 #include "platform/pc.h"
-#include "shell/data_files.h"
+#include "base/data_files.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "platform/cp866.h"
 #include "platform/pc.h"
 #include "shell/config.h"
-#include "shell/globals.h"
+#include "base/settings.h"
 #include "text/text_file.h"
 #include "text/text_store.h"
 
@@ -114,11 +114,11 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         text_init(&text);
-        saved_ruler = tab_ruler;
-        std::memset(tab_ruler, 0, sizeof tab_ruler);
-        saved_language = message_language;
-        saved_startup = startup_done;
-        startup_done = 0;
+        saved_ruler = settings.tab_ruler;
+        std::memset(settings.tab_ruler, 0, sizeof settings.tab_ruler);
+        saved_language = settings.message_language;
+        saved_startup = run_state.startup_done;
+        run_state.startup_done = 0;
         dos_faults() = DosFaults{};
         keyboard_set_source(PatientKeys::source());
         PatientKeys::answered() = 0;
@@ -127,10 +127,10 @@ protected:
         dos_faults() = DosFaults{};
         keyboard_set_source(nullptr);
         text_clear(&text);
-        std::memset(tab_ruler, 0, sizeof tab_ruler);
-        std::strncpy(tab_ruler, saved_ruler.c_str(), TAB_RULER_SIZE - 1);
-        message_language = saved_language;
-        startup_done = saved_startup;
+        std::memset(settings.tab_ruler, 0, sizeof settings.tab_ruler);
+        std::strncpy(settings.tab_ruler, saved_ruler.c_str(), TAB_RULER_SIZE - 1);
+        settings.message_language = saved_language;
+        run_state.startup_done = saved_startup;
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -190,8 +190,8 @@ TEST_F(TextFileTest, ReaderToleratesWhatDosToolsWrite) {
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::memset(tab_ruler, 0, sizeof tab_ruler);
-        std::strcpy(tab_ruler, c.ruler);
+        std::memset(settings.tab_ruler, 0, sizeof settings.tab_ruler);
+        std::strcpy(settings.tab_ruler, c.ruler);
         EXPECT_EQ(load_bytes(c.bytes), c.expected);
         EXPECT_EQ(text.line_no, 0);
         EXPECT_EQ(text.column, 0);
@@ -457,7 +457,7 @@ TEST_F(TextFileTest, StampsCarryTheDateAndTimeOfTheSave) {
         {1, {"янв", "фев", "мар", "апр", "май", "июн", "июл", "фвг", "сен", "окт", "ноя", "дек"}},
     };
     for (const Case& c : cases) {
-        message_language = c.language;
+        settings.message_language = c.language;
         fill(&text, {{2, "on <xx-xxx-xxxx> at <12:00:00>."}});
         ASSERT_EQ(text_save(&text, at("s.txt").c_str()), 1);
         DosDateTime now = dos_get_datetime();

@@ -7,7 +7,7 @@
 
 #include "format_util.h"
 #include "platform/pc.h"
-#include "shell/errors.h"
+#include "base/errors.h"
 #include "text/pages.h"
 #include "text/para.h"
 

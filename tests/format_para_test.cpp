@@ -10,7 +10,7 @@
 
 #include "format_util.h"
 #include "platform/pc.h"
-#include "shell/errors.h"
+#include "base/errors.h"
 #include "text/heap.h"
 #include "text/pages.h"
 #include "text/para.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/cp866.h"
-#include "printing/driver.h"
-#include "printing/units.h"
+#include "base/printer_driver.h"
+#include "base/print_units.h"
 #include "text/text_store.h"
 
 namespace fmt_test {

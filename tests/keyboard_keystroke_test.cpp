@@ -12,8 +12,8 @@ constexpr uint8_t S = SHIFT_LEFT, R = SHIFT_RIGHT, C = SHIFT_CAPSLOCK, N = SHIFT
 struct KeystrokeCase {
     const char* what;
     uint8_t scan, ch, flags;
-    uint8_t own;       // own_keyboard_driver
-    int16_t latin;     // latin_layout
+    uint8_t own;       // settings.own_keyboard_driver
+    int16_t latin;     // settings.latin_layout
     bool alternative;  // the alternative layout pair
     KeyCode expect;
 };
@@ -88,12 +88,12 @@ class KeyboardKeystroke : public KeyboardFixture {};
 
 TEST_F(KeyboardKeystroke, TranslatesTheTableOfKeys) {
     for (const KeystrokeCase& c : keystroke_cases) {
-        own_keyboard_driver = c.own;
-        latin_layout = c.latin;
+        settings.own_keyboard_driver = c.own;
+        settings.latin_layout = c.latin;
         layout_pair_select(c.alternative);
         ScriptedKeys::push(c.scan, c.ch, c.flags);
         EXPECT_EQ(read_keystroke(), c.expect) << c.what;
-        EXPECT_EQ(latin_layout, c.latin) << c.what;
+        EXPECT_EQ(settings.latin_layout, c.latin) << c.what;
         EXPECT_EQ(layout_alternative_active(), c.alternative) << c.what;
         EXPECT_EQ(last_key_scan, c.scan) << c.what;
         EXPECT_EQ(last_key_char, c.ch) << c.what;
@@ -103,12 +103,12 @@ TEST_F(KeyboardKeystroke, TranslatesTheTableOfKeys) {
 TEST_F(KeyboardKeystroke, F9AndCtrlF9SwitchTheLayout) {
     ScriptedKeys::push(67, 0);
     EXPECT_EQ(read_keystroke(), KEY_F9);
-    EXPECT_EQ(latin_layout, 1);
+    EXPECT_EQ(settings.latin_layout, 1);
     ScriptedKeys::push(16, 'q');
     EXPECT_EQ(read_keystroke(), 'q');
     ScriptedKeys::push(67, 0);
     EXPECT_EQ(read_keystroke(), KEY_F9);
-    EXPECT_EQ(latin_layout, 0);
+    EXPECT_EQ(settings.latin_layout, 0);
 
     ScriptedKeys::push(102, 0);
     EXPECT_EQ(read_keystroke(), KEY_CTRL_F9);
@@ -147,13 +147,13 @@ class KeyboardGetKey : public KeyboardFixture {};
 TEST_F(KeyboardGetKey, F9WithTheOwnDriverOnlySwitchesTheLayout) {
     ScriptedKeys::push(67, 0);
     EXPECT_EQ(get_key(), 0);
-    EXPECT_EQ(latin_layout, 1);
+    EXPECT_EQ(settings.latin_layout, 1);
     EXPECT_EQ(keyboard_note_counts.layout, 1);
 
-    own_keyboard_driver = 0;
+    settings.own_keyboard_driver = 0;
     ScriptedKeys::push(67, 0);
     EXPECT_EQ(get_key(), KEY_F9);
-    EXPECT_EQ(latin_layout, 0);  // inverted all the same
+    EXPECT_EQ(settings.latin_layout, 0);  // inverted all the same
     EXPECT_EQ(keyboard_note_counts.layout, 2);
 
     ScriptedKeys::push(102, 0);
@@ -268,10 +268,10 @@ TEST(KeyboardKeyText, TextsOfKeys) {
     };
     for (const Text& t : texts) EXPECT_EQ(key_text_of(t.code), t.text) << t.code;
     // The same in both message languages.
-    int16_t saved = message_language;
-    message_language = 1;
+    int16_t saved = settings.message_language;
+    settings.message_language = 1;
     EXPECT_EQ(key_text_of(KEY_ENTER), "{ENTER}");
-    message_language = saved;
+    settings.message_language = saved;
 }
 
 }  // namespace

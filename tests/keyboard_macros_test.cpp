@@ -6,8 +6,8 @@
 #include <vector>
 #include <unistd.h>
 #include "keyboard_script.h"
-#include "shell/data_files.h"
-#include "shell/errors.h"
+#include "base/data_files.h"
+#include "base/errors.h"
 #include "text/text_store.h"
 
 namespace {
@@ -156,7 +156,7 @@ TEST_F(KeyboardMacros, LayoutKeysReadByWaitOrKeyRedrawTheIndicator) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.body) + " " + std::to_string(c.scan));
-        latin_layout = 0;
+        settings.latin_layout = 0;
         layout_pair_select(false);
         keyboard_note_counts = {};
         define('w', {c.body});
@@ -164,7 +164,7 @@ TEST_F(KeyboardMacros, LayoutKeysReadByWaitOrKeyRedrawTheIndicator) {
         ScriptedKeys::push(c.scan, 0);
         ASSERT_EQ(get_key(), 0);
         EXPECT_EQ(get_key(), c.expect);
-        EXPECT_EQ(latin_layout, c.latin);
+        EXPECT_EQ(settings.latin_layout, c.latin);
         EXPECT_EQ(layout_alternative_active(), c.alternative);
         EXPECT_EQ(keyboard_note_counts.layout, 1);
         EXPECT_EQ(keyboard_note_counts.wait_key, 1);
@@ -178,13 +178,13 @@ TEST_F(KeyboardMacros, LayoutKeysInPlayback) {
     ScriptedKeys::push(33, 0);
     ASSERT_EQ(get_key(), 0);
     EXPECT_EQ(get_key(), 0);  // own driver: F9 reaches no command
-    EXPECT_EQ(latin_layout, 1);
+    EXPECT_EQ(settings.latin_layout, 1);
     EXPECT_EQ(get_key(), 'q');  // a macro's characters are not translated
     EXPECT_EQ(get_key(), KEY_CTRL_F9);
     EXPECT_TRUE(layout_alternative_active());
-    own_keyboard_driver = 0;
+    settings.own_keyboard_driver = 0;
     EXPECT_EQ(get_key(), KEY_F9);
-    EXPECT_EQ(latin_layout, 0);
+    EXPECT_EQ(settings.latin_layout, 0);
     EXPECT_EQ(keyboard_note_counts.layout, 3);
 }
 

@@ -6,7 +6,7 @@
 #include "keyboard/keyboard.h"
 #include "keyboard/keyboard_notes.h"
 #include "keyboard/macros.h"
-#include "shell/globals.h"
+#include "base/settings.h"
 
 struct ScriptedKeys {
     static std::deque<Keystroke>& queue() {
@@ -54,17 +54,17 @@ protected:
         keyboard_reset();
         macro_reset();
         keyboard_note_counts = KeyboardNoteCounts{};
-        saved_own_ = own_keyboard_driver;
-        saved_latin_ = latin_layout;
-        own_keyboard_driver = 1;
-        latin_layout = 0;
+        saved_own_ = settings.own_keyboard_driver;
+        saved_latin_ = settings.latin_layout;
+        settings.own_keyboard_driver = 1;
+        settings.latin_layout = 0;
     }
     void TearDown() override {
         macro_reset();
         keyboard_reset();
         keyboard_set_source(nullptr);
-        own_keyboard_driver = saved_own_;
-        latin_layout = saved_latin_;
+        settings.own_keyboard_driver = saved_own_;
+        settings.latin_layout = saved_latin_;
     }
     uint8_t saved_own_ = 1;
     int16_t saved_latin_ = 0;

@@ -8,15 +8,16 @@
 #include "screen/adapter.h"
 #include "screen/status.h"
 #include "screen/window.h"
-#include "shell/globals.h"
+#include "base/settings.h"
+#include "shell/program_reset.h"
 
 inline void machine_reset_for_test(FrontEnd* fe) {
-    video_reset();
+    program_reset();
     pc_set_machine_adapter(ADAPTER_EGA);
-    adapter_choice = -1;
-    message_language = 0;
-    own_keyboard_driver = 0;
-    latin_layout = 1;
+    settings.adapter_choice = -1;
+    settings.message_language = 0;
+    settings.own_keyboard_driver = 0;
+    settings.latin_layout = 1;
     screen_reset();
     status_reset();
     screen_init(0);

@@ -13,7 +13,7 @@
 #include "platform/pc.h"
 #include "screen/adapter.h"
 #include "screen/status.h"
-#include "shell/globals.h"
+#include "base/settings.h"
 
 namespace {
 
@@ -23,17 +23,17 @@ protected:
     uint8_t saved_driver_ = 1;
 
     void SetUp() override {
-        saved_language_ = message_language;
-        saved_latin_ = latin_layout;
-        saved_driver_ = own_keyboard_driver;
+        saved_language_ = settings.message_language;
+        saved_latin_ = settings.latin_layout;
+        saved_driver_ = settings.own_keyboard_driver;
         // characters as the key script gives them (no own keyboard driver)
         machine_reset_for_test(nullptr);
     }
     void TearDown() override {
         pc_keys_script(nullptr);
-        message_language = saved_language_;
-        latin_layout = saved_latin_;
-        own_keyboard_driver = saved_driver_;
+        settings.message_language = saved_language_;
+        settings.latin_layout = saved_latin_;
+        settings.own_keyboard_driver = saved_driver_;
     }
 
     static const MenuItem* table() {
@@ -70,7 +70,7 @@ TEST_F(MenusEngine, ChoiceAndExitKey) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
-        message_language = c.language;
+        settings.message_language = c.language;
         ASSERT_TRUE(pc_keys_script(c.keys));
         if (c.index == -2) {
             // the menu waits for more keys; the exit key says nothing was chosen
@@ -84,7 +84,7 @@ TEST_F(MenusEngine, ChoiceAndExitKey) {
 }
 
 TEST_F(MenusEngine, BarAndItemStarts) {
-    message_language = 0;
+    settings.message_language = 0;
     build_menu_bar(table(), 3);
     EXPECT_STREQ(menu_bar_text, "Alpha Beta Bravo ");
     const int16_t want[] = {0, 6, 11, 17};

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "e2e_util.h"
-#include "printing/driver.h"
+#include "base/printer_driver.h"
 #include "printing/driver_file.h"
 #include "printing_test_util.h"
 

@@ -1,10 +1,10 @@
 #include "printing_test_util.h"
 
 #include "printing/compose.h"
-#include "printing/driver.h"
+#include "base/printer_driver.h"
 #include "printing/print_menu.h"
 #include "printing/print_output.h"
-#include "printing/units.h"
+#include "base/print_units.h"
 #include "shell/config.h"
 
 namespace {
@@ -93,14 +93,14 @@ std::string DriverFileMaker::bytes() const {
 PrintCapture::PrintCapture() {
     captured.clear();
     print_state_reset();
-    print_destination = 0;
+    settings.print_destination = 0;
     print_output_tap = tap;
 }
 
 PrintCapture::~PrintCapture() {
     print_output_tap = nullptr;
     print_state_reset();
-    print_destination = 1;
+    settings.print_destination = 1;
     printer_driver_use_builtin();
     print_select(0, 0);
 }

@@ -2,8 +2,8 @@
 // with a width table and redirect tables.
 #include <gtest/gtest.h>
 
-#include "printing/driver.h"
-#include "printing/units.h"
+#include "base/printer_driver.h"
+#include "base/print_units.h"
 
 namespace {
 

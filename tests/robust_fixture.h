@@ -25,10 +25,10 @@
 #include "screen/status.h"
 #include "screen/window.h"
 #include "shell/config.h"
-#include "shell/errors.h"
-#include "shell/globals.h"
+#include "base/errors.h"
+#include "base/settings.h"
 #include "shell/startup.h"
-#include "shell/windows.h"
+#include "editor/window_frames.h"
 #include "text/blocks.h"
 #include "text/heap.h"
 #include "text/text_store.h"
@@ -131,29 +131,21 @@ public:
         ASSERT_EQ(dos_chdir(work.c_str()), 0);
         dos_set_root(work.substr(0, work.size() - std::string("/session").size()).c_str());
         machine_reset_for_test(&fe);
-        own_keyboard_driver = 1;
-        spelling_available = spelling_on_typing = 0;
+        settings.own_keyboard_driver = 1;
+        settings.spelling_available = settings.spelling_on_typing = 0;
         dos_faults() = DosFaults{};
-        insert_mode = 1;
-        tab_ruler[0] = 0;
+        settings.tab_ruler[0] = 0;
         screen_init(0);
-        window_slots_init();
-        startup_done = 1;
-        current_window = next_window = 0;
+        run_state.startup_done = 1;
         setenv("SKRIBAN_CLOCK", "2026-03-14 09:26:53", 1);
     }
     void TearDown() override {
         dos_set_root(nullptr);
         if (!saved_cwd.empty() && ::chdir(saved_cwd.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << saved_cwd;
         dos_faults() = DosFaults{};
-        for (int w = 0; w < WINDOW_COUNT; ++w) text_clear(window_slots[w].text);
-        text_clear(&pocket);
-        macro_reset();
-        keyboard_reset();
+        program_reset();
         pc_set_front_end(nullptr);
         dos_mem_set_limit(256ull << 20);
-        edit_state = EditState{};
-        current_window = next_window = 0;
     }
 
     // The main window loop until the script is used up and the loop is
@@ -179,7 +171,7 @@ public:
 
     // Lines (CP866) into a window's text, cursor on the first line.
     static void fill(int w, const std::vector<std::string>& lines) {
-        TextBuffer* t = window_slots[w].text;
+        TextBuffer* t = window_table.slots[w].text;
         text_clear(t);
         for (const std::string& s : lines) {
             line_insert_stored(t, 0, s.c_str());
@@ -190,7 +182,7 @@ public:
 
     // The text a window shows now: while its loop runs, the loop's copy.
     static const TextBuffer* live_text(int w) {
-        if (edit_state.active && edit_state.caller_text == window_slots[w].text) return &edit_state.work;
-        return window_slots[w].text;
+        if (edit_state.active && edit_state.caller_text == window_table.slots[w].text) return &edit_state.work;
+        return window_table.slots[w].text;
     }
 };

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "e2e_util.h"
-#include "shell/data_files.h"
+#include "base/data_files.h"
 #include "text/text_file.h"
 
 namespace {
@@ -48,7 +48,7 @@ protected:
         dos_mem_set_limit(dos_mem_in_use() + budget);
         try {
             ErrorFrame outermost;   // an error that reaches it had no frame of its own
-            out.loaded = text_load(window_slots[0].text, file_path.c_str()) == 1;
+            out.loaded = text_load(window_table.slots[0].text, file_path.c_str()) == 1;
             if (!out.loaded) fe.push("{ESC}");
             fe.push("typed text{ENTER}{DOWN}{SHIFT-DOWN}{SHIFT-DOWN}{SHIFT-DOWN}{F7}{PGDN}{F8}{F8}{F8}");
             fe.push("{HOME}{SHIFT-DOWN}{SHIFT-DOWN}{SHIFT-F7}{CTRL-PGDN}{F8}{ALT-A}{ALT-2}more{ALT-1}");
@@ -59,13 +59,13 @@ protected:
         }
         dos_mem_set_limit(256ull << 20);
         for (int w = 0; w < WINDOW_COUNT && out.problem.empty(); ++w) {
-            std::string why = robust_text_problem(window_slots[w].text);
+            std::string why = robust_text_problem(window_table.slots[w].text);
             if (!why.empty()) out.problem = "window " + std::to_string(w) + ": " + why;
         }
         const char* why = nullptr;
         if (out.problem.empty() && !heap_check(&why)) out.problem = std::string("heap: ") + (why ? why : "");
         if (out.problem.empty() && error_frames_in_use() != 0) out.problem = "error frames left behind";
-        for (int w = 0; w < WINDOW_COUNT; ++w) text_clear(window_slots[w].text);
+        for (int w = 0; w < WINDOW_COUNT; ++w) text_clear(window_table.slots[w].text);
         text_clear(&pocket);
         macro_reset();
         edit_state = EditState{};

@@ -58,7 +58,7 @@ protected:
             lines.push_back(s);
         }
         fill(0, lines);
-        TextBuffer* t = window_slots[0].text;
+        TextBuffer* t = window_table.slots[0].text;
         text_goto(t, 17);
         t->column = 9;
         // The new file as a good save writes it (made once, elsewhere).
@@ -84,7 +84,7 @@ protected:
     // still absent), the text as it was in memory.
     void expect_failed(int result, const char* message, const std::string& note, bool had_old = true,
                        bool had_backup = true) {
-        TextBuffer* t = window_slots[0].text;
+        TextBuffer* t = window_table.slots[0].text;
         EXPECT_EQ(result, 0) << note;
         EXPECT_TRUE(fe.row0_showed(message)) << note << ": no \"" << message << "\"";
         if (had_old) {
@@ -108,8 +108,8 @@ protected:
         fe.row0_seen.clear();
         fe.keys.clear();
         fe.push("{ESC}{ESC}{ESC}");
-        content_ = robust_text_content(window_slots[0].text);
-        return text_save(window_slots[0].text, target.c_str());
+        content_ = robust_text_content(window_table.slots[0].text);
+        return text_save(window_table.slots[0].text, target.c_str());
     }
     std::string content_;
 };

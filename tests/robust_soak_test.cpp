@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "shell/data_files.h"
+#include "base/data_files.h"
 #include "text/search.h"
 
 namespace {
@@ -179,13 +179,13 @@ protected:
                 for (long k = std::max(1L, key_no - 24); k < key_no && size_t(k) <= key_names.size(); ++k)
                     last += key_names[size_t(k - 1)];
                 problem = "seed " + std::to_string(seed) + ", key " + std::to_string(key_no) + ": " + problem +
-                          " (window " + std::to_string(current_window) + ", after the keys " + last + ")";
+                          " (window " + std::to_string(window_table.current) + ", after the keys " + last + ")";
                 throw SessionOver();
             }
             before = now;
             last_pure = key.pure;
             last_clean = edit_state.active && !edit_state.single_line && edit_state.line_state == 0 &&
-                         !macro_playing() && edit_state.caller_text == window_slots[current_window].text;
+                         !macro_playing() && edit_state.caller_text == window_table.slots[window_table.current].text;
         };
         exit_code = -1;
         bool back = run_main_loop();
@@ -198,7 +198,7 @@ protected:
         if (!back) return "seed " + std::to_string(seed) + ": the program did not come back to the main loop";
         if (error_frames_in_use() != 0) return "error frames left behind";
         for (int w = 0; w < WINDOW_COUNT; ++w) {
-            std::string why = robust_text_problem(window_slots[w].text);
+            std::string why = robust_text_problem(window_table.slots[w].text);
             if (!why.empty()) return "seed " + std::to_string(seed) + ", at the end, window " + std::to_string(w) + ": " + why;
         }
         return "";
@@ -216,14 +216,14 @@ TEST_F(RobustSoak, SeededKeyStreamsKeepEveryTextConsistent) {
         if (edit_state.active && edit_state.caller_text) *edit_state.caller_text = edit_state.work;
         edit_state = EditState{};
         for (int w = 0; w < WINDOW_COUNT; ++w) {
-            text_clear(window_slots[w].text);
-            text_init(window_slots[w].text);
+            text_clear(window_table.slots[w].text);
+            text_init(window_table.slots[w].text);
         }
         window_slots_defaults();
-        insert_mode = 1;
-        message_language = 0;
-        latin_layout = 1;
-        tab_ruler[0] = 0;
+        settings.insert_mode = 1;
+        settings.message_language = 0;
+        settings.latin_layout = 1;
+        settings.tab_ruler[0] = 0;
         search_pattern[0] = replacement[0] = 0;
         macro_stop_all();
         status_reset();
@@ -231,7 +231,7 @@ TEST_F(RobustSoak, SeededKeyStreamsKeepEveryTextConsistent) {
         fill(0, {"The first window holds", "   a few lines", "", "of text to edit."});
         fill(1, {std::string(240, 'x'), "short"});
         text_clear(&pocket);
-        current_window = next_window = 0;
+        window_table.current = window_table.next = 0;
         uint32_t s = uint32_t(seed ? seed + r : 1 + r);
         std::string problem = soak(s, keys / rounds);
         EXPECT_EQ(problem, "") << "replay with SKR_SOAK_SEED=" << s << " SKR_SOAK_ROUNDS=1 SKR_SOAK_KEYS=" << keys / rounds;
@@ -245,9 +245,9 @@ TEST_F(RobustSoak, SeededKeyStreamsKeepEveryTextConsistent) {
 // DOC mode with narrow margins: every typed word may wrap.
 TEST_F(RobustSoak, KeyStreamsInDocModeWrapConsistently) {
     for (int w = 0; w < 3; ++w) {
-        window_slots[w].text->flags = TEXT_DOC_MODE | TEXT_JUSTIFY | TEXT_HYPHENATE;
-        window_slots[w].text->left_margin = uint8_t(w * 3);
-        window_slots[w].text->right_margin = uint8_t(12 + w * 20);
+        window_table.slots[w].text->flags = TEXT_DOC_MODE | TEXT_JUSTIFY | TEXT_HYPHENATE;
+        window_table.slots[w].text->left_margin = uint8_t(w * 3);
+        window_table.slots[w].text->right_margin = uint8_t(12 + w * 20);
     }
     fill(0, {"a paragraph to refill when typing goes past the margin", "second line"});
     std::string problem = soak(uint32_t(env_long("SKR_SOAK_SEED", 77)), env_long("SKR_SOAK_KEYS", 3000) / 2);

@@ -10,7 +10,8 @@
 #include "screen/screen_fonts.h"
 #include "screen/status.h"
 #include "screen/window.h"
-#include "shell/globals.h"
+#include "base/settings.h"
+#include "shell/program_reset.h"
 
 class ScreenFixture : public ::testing::Test {
 protected:
@@ -18,12 +19,12 @@ protected:
     void TearDown() override { reset_all(); }
 
     static void reset_all() {
-        video_reset();
+        program_reset();
         pc_set_machine_adapter(ADAPTER_EGA);
-        adapter_choice = -1;
-        message_language = 1;
-        own_keyboard_driver = 1;
-        latin_layout = 0;
+        settings.adapter_choice = -1;
+        settings.message_language = 1;
+        settings.own_keyboard_driver = 1;
+        settings.latin_layout = 0;
         screen_reset();
         status_reset();
     }
@@ -32,7 +33,7 @@ protected:
     static void start(AdapterKind machine, int16_t choice, int16_t graphics) {
         pc_set_machine_adapter(machine);
         video_reset();
-        adapter_choice = choice;
+        settings.adapter_choice = choice;
         screen_init(graphics);
     }
 

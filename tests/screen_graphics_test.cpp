@@ -252,7 +252,7 @@ TEST_F(ScreenFontFiles, TheFirstInitChoosesAdapterAndFontsForTheWholeRun) {
 
     // A later init neither detects again nor reads the font files again.
     dir.write("CGA1.SFN", std::vector<uint8_t>(2048, 0x11));
-    adapter_choice = -1;
+    settings.adapter_choice = -1;
     EXPECT_EQ(screen_init(0), 1);
     EXPECT_EQ(adapter, ADAPTER_TYPE_CGA);
     EXPECT_EQ(bios_video_mode(), 0x03);
@@ -328,9 +328,9 @@ TEST_F(ScreenGraphics, AdapterChoiceDetectionAndToggle) {
         start(k.machine, k.choice, 1);
         EXPECT_EQ(adapter, k.expect);
         EXPECT_EQ(bios_video_mode(), k.graphics_mode_after);
-        EXPECT_EQ(graphics_mode != 0, k.expect != ADAPTER_TYPE_MDA);
+        EXPECT_EQ(run_state.graphics_mode != 0, k.expect != ADAPTER_TYPE_MDA);
         screen_toggle_graphics();
-        EXPECT_EQ(graphics_mode, 0);
+        EXPECT_EQ(run_state.graphics_mode, 0);
         EXPECT_EQ(row_stride, 160);
         if (k.expect != ADAPTER_TYPE_MDA) {
             screen_toggle_graphics();

@@ -93,7 +93,7 @@ TEST_P(ScreenRedraw, RecordsAlwaysSayWhatThePixelsShow) {
     std::mt19937 rng(777);
     for (int round = 0; round < 6; ++round) {
         start(GetParam(), -1, 1);
-        ASSERT_TRUE(graphics_mode);
+        ASSERT_TRUE(run_state.graphics_mode);
         random_output(rng, 400);
         hide_cursor();
         std::vector<uint8_t> shown = picture();

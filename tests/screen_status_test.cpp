@@ -11,8 +11,8 @@
 #include "menus/menu_hint.h"
 #include "platform/cp866.h"
 #include "screen_fixture.h"
-#include "shell/errors.h"
-#include "shell/messages.h"
+#include "base/errors.h"
+#include "base/messages.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ TEST_F(ScreenStatus, MessageAndMenuLines) {
     show_menu_line("menu");
     EXPECT_EQ(trimmed(text(1)), "menu");
     EXPECT_EQ(at(1, 79), 0x07);
-    message_language = 0;
+    settings.message_language = 0;
     show_top_message("ru", "en");
     show_second_message("ru2", "en2");
     EXPECT_EQ(trimmed(text(0)), "en");
@@ -173,7 +173,7 @@ TEST_F(ScreenStatus, StatusLineInBothLanguagesWithTheFixedClock) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.language);
-        message_language = k.language;
+        settings.message_language = k.language;
         status_show_mode_field(pick_message(CP866("ПРАВКА"), "EDIT"));
         status_show_title("TEXT.TXT");
         EXPECT_EQ(note_column, 30);
@@ -209,16 +209,16 @@ TEST_F(ScreenStatus, LayoutIndicators) {
         {1, true, 0, 1, " nat "}, {0, false, 1, 1, " *** "}, {0, true, 0, 0, " *** "},
     };
     for (const Case& k : cases) {
-        own_keyboard_driver = k.own;
+        settings.own_keyboard_driver = k.own;
         layout_pair_select(k.alternative);
-        latin_layout = k.latin;
-        message_language = k.language;
+        settings.latin_layout = k.latin;
+        settings.message_language = k.language;
         EXPECT_STREQ(status_layout_indicator(), k.expect);
     }
-    own_keyboard_driver = 1;
+    settings.own_keyboard_driver = 1;
     layout_pair_select(false);
-    latin_layout = 1;
-    message_language = 1;
+    settings.latin_layout = 1;
+    settings.message_language = 1;
     EXPECT_EQ(utf8_from_cp866(status_layout_indicator()), " ЛАТ ");
 }
 
@@ -242,7 +242,7 @@ TEST_F(ScreenStatus, MessageWaitKeyBlinksTheTextAndOnlyAFreshKeyAnswers) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.language);
-        message_language = k.language;
+        settings.message_language = k.language;
         WaitKeys::clear();
         WaitKeys::ahead().push_back(Keystroke{0x1E, 'a', 0});     // typed before: discarded
         WaitKeys::later().push_back(Keystroke{0x1C, 0x0D, 0});    // the answer
@@ -308,13 +308,13 @@ TEST_F(ScreenStatus, PromptWindowOpensOnTheMenuLineAndGivesTheWindowBack) {
 }
 
 TEST(ScreenClock, DateAndTimeField) {
-    message_language = 0;
+    settings.message_language = 0;
     char out[16];
     status_format_clock(out, 21, 8, 9, 5);
     EXPECT_STREQ(out, " 21 aug  9:05 ");
     status_format_clock(out, 1, 12, 23, 59);
     EXPECT_STREQ(out, "  1 dec 23:59 ");
-    message_language = 1;
+    settings.message_language = 1;
     status_format_clock(out, 3, 5, 0, 0);
     EXPECT_EQ(utf8_from_cp866(out), "  3 май  0:00 ");
     EXPECT_EQ(std::string(out).size(), 14u);

@@ -14,10 +14,10 @@
 
 #include "editor/edit_loop.h"
 #include "platform/pc.h"
-#include "printing/units.h"
+#include "base/print_units.h"
 #include "shell/config.h"
-#include "shell/globals.h"
-#include "shell/windows.h"
+#include "base/settings.h"
+#include "editor/window_frames.h"
 #include "text/text_store.h"
 
 namespace {
@@ -42,12 +42,12 @@ struct Settings {
     std::string windows;   // every window field, written out
     static Settings now() {
         Settings s{};
-        s.language = message_language; s.layout = latin_layout; s.graphics = config_screen_mode;
-        s.spelling = spelling_wanted; s.destination = print_destination; s.left_field = print_left_field;
-        s.quality = print_quality; s.font_set = print_font_set; s.paper = print_paper_kind;
-        s.insert = insert_mode; s.ruler = tab_ruler; s.driver = printer_driver_name;
+        s.language = settings.message_language; s.layout = settings.latin_layout; s.graphics = settings.config_screen_mode;
+        s.spelling = settings.spelling_wanted; s.destination = settings.print_destination; s.left_field = settings.print_left_field;
+        s.quality = settings.print_quality; s.font_set = settings.print_font_set; s.paper = settings.print_paper_kind;
+        s.insert = settings.insert_mode; s.ruler = settings.tab_ruler; s.driver = settings.printer_driver_name;
         for (int i = 0; i < WINDOW_COUNT; i++) {
-            const WindowSlot& ws = window_slots[i];
+            const WindowSlot& ws = window_table.slots[i];
             const TextBuffer* t = ws.text;
             int v[] = {ws.top, ws.left, ws.height, ws.width, ws.background, ws.foreground, t->flags,
                        t->left_margin, t->right_margin, t->page_height, t->line_spacing, t->first_indent,
@@ -73,57 +73,57 @@ protected:
         dir = tmpl;
         path = dir + "/SETUP.SKR";
         window_slots_init();
-        std::memset(tab_ruler, 0, sizeof tab_ruler);
-        saved_language = message_language;
-        saved_layout = latin_layout;
-        saved_graphics = graphics_mode;
-        saved_spelling = spelling_wanted;
-        saved_insert = insert_mode;
-        saved_driver = printer_driver_name;
-        saved_quality = print_quality;
-        saved_font_set = print_font_set;
-        graphics_mode = 0;
-        config_screen_mode = 0;
+        std::memset(settings.tab_ruler, 0, sizeof settings.tab_ruler);
+        saved_language = settings.message_language;
+        saved_layout = settings.latin_layout;
+        saved_graphics = run_state.graphics_mode;
+        saved_spelling = settings.spelling_wanted;
+        saved_insert = settings.insert_mode;
+        saved_driver = settings.printer_driver_name;
+        saved_quality = settings.print_quality;
+        saved_font_set = settings.print_font_set;
+        run_state.graphics_mode = 0;
+        settings.config_screen_mode = 0;
     }
     void TearDown() override {
         dos_faults() = DosFaults{};
-        message_language = saved_language;
-        latin_layout = saved_layout;
-        graphics_mode = saved_graphics;
-        spelling_wanted = saved_spelling;
-        insert_mode = saved_insert;
-        std::strcpy(printer_driver_name, saved_driver.c_str());
-        std::memset(tab_ruler, 0, sizeof tab_ruler);
+        settings.message_language = saved_language;
+        settings.latin_layout = saved_layout;
+        run_state.graphics_mode = saved_graphics;
+        settings.spelling_wanted = saved_spelling;
+        settings.insert_mode = saved_insert;
+        std::strcpy(settings.printer_driver_name, saved_driver.c_str());
+        std::memset(settings.tab_ruler, 0, sizeof settings.tab_ruler);
         window_slots_defaults();
-        print_destination = 1;
-        print_left_field = 20;
-        print_paper_kind = 1;
-        print_quality = saved_quality;
-        print_font_set = saved_font_set;
+        settings.print_destination = 1;
+        settings.print_left_field = 20;
+        settings.print_paper_kind = 1;
+        settings.print_quality = saved_quality;
+        settings.print_font_set = saved_font_set;
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
     // A few settings away from their defaults.
     void change_settings() {
-        message_language = 0;
-        graphics_mode = 1;
-        latin_layout = 1;
-        insert_mode = 0;
-        print_destination = 0;
-        print_left_field = 35;
-        print_quality = 2;
-        print_font_set = 1;
-        print_paper_kind = 0;
-        spelling_wanted = 0;
-        std::strcpy(tab_ruler, "!       !    !");
-        std::strcpy(printer_driver_name, "LASER.SKR");
-        window_slots[2].top = 5;
-        window_slots[2].left = 7;
-        window_slots[2].height = 9;
-        window_slots[2].width = 40;
-        window_slots[2].background = 4;
-        window_slots[2].foreground = 14;
-        TextBuffer* t = window_slots[2].text;
+        settings.message_language = 0;
+        run_state.graphics_mode = 1;
+        settings.latin_layout = 1;
+        settings.insert_mode = 0;
+        settings.print_destination = 0;
+        settings.print_left_field = 35;
+        settings.print_quality = 2;
+        settings.print_font_set = 1;
+        settings.print_paper_kind = 0;
+        settings.spelling_wanted = 0;
+        std::strcpy(settings.tab_ruler, "!       !    !");
+        std::strcpy(settings.printer_driver_name, "LASER.SKR");
+        window_table.slots[2].top = 5;
+        window_table.slots[2].left = 7;
+        window_table.slots[2].height = 9;
+        window_table.slots[2].width = 40;
+        window_table.slots[2].background = 4;
+        window_table.slots[2].foreground = 14;
+        TextBuffer* t = window_table.slots[2].text;
         t->flags = TEXT_DOC_MODE | TEXT_HYPHENATE;
         t->first_indent = -3;
         t->left_margin = 4;
@@ -173,30 +173,30 @@ TEST_F(ConfigTest, RulerEdgeCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ruler);
-        std::memset(tab_ruler, 0, sizeof tab_ruler);
-        std::strcpy(tab_ruler, c.ruler);
+        std::memset(settings.tab_ruler, 0, sizeof settings.tab_ruler);
+        std::strcpy(settings.tab_ruler, c.ruler);
         ASSERT_EQ(config_save_to(path.c_str()), 1);
         std::string s = slurp(path);
         size_t a = s.find("\r\n") + 2;
         EXPECT_EQ(s.substr(a, s.find("\r\n", a) - a), c.line2);
-        std::strcpy(tab_ruler, "garbage");
+        std::strcpy(settings.tab_ruler, "garbage");
         config_load(path.c_str());
-        EXPECT_STREQ(tab_ruler, c.back);
+        EXPECT_STREQ(settings.tab_ruler, c.back);
     }
 }
 
 TEST_F(ConfigTest, SaveThenLoadChangesNothing) {
     change_settings();
-    config_screen_mode = 1;
+    settings.config_screen_mode = 1;
     Settings before = Settings::now();
     ASSERT_EQ(config_save_to(path.c_str()), 1);
     window_slots_init();
-    message_language = 1;
-    latin_layout = 0;
-    insert_mode = 1;
-    print_left_field = 20;
-    std::strcpy(tab_ruler, "");
-    std::strcpy(printer_driver_name, "PRINTER.SKR");
+    settings.message_language = 1;
+    settings.latin_layout = 0;
+    settings.insert_mode = 1;
+    settings.print_left_field = 20;
+    std::strcpy(settings.tab_ruler, "");
+    std::strcpy(settings.printer_driver_name, "PRINTER.SKR");
     config_load(path.c_str());
     EXPECT_TRUE(Settings::now() == before);
 }
@@ -206,9 +206,9 @@ TEST_F(ConfigTest, BadFilesChangeNothing) {
     ASSERT_EQ(config_save_to(path.c_str()), 1);
     std::string good = slurp(path);
     window_slots_init();
-    std::strcpy(window_slots[0].file_name, "/keep/me");
-    message_language = 1;
-    config_screen_mode = graphics_mode;   // what every load starts from
+    std::strcpy(window_table.slots[0].file_name, "/keep/me");
+    settings.message_language = 1;
+    settings.config_screen_mode = run_state.graphics_mode;   // what every load starts from
     Settings before = Settings::now();
     struct Case { const char* name; std::string bytes; };
     std::string wrong_mark = good;
@@ -228,7 +228,7 @@ TEST_F(ConfigTest, BadFilesChangeNothing) {
         if (std::string(c.name) != "missing") spit(p, c.bytes);
         config_load(p.c_str());
         EXPECT_TRUE(Settings::now() == before);
-        EXPECT_STREQ(window_slots[0].file_name, "/keep/me");
+        EXPECT_STREQ(window_table.slots[0].file_name, "/keep/me");
     }
 }
 
@@ -244,29 +244,29 @@ TEST_F(ConfigTest, AWindowLineWithTheWrongNumberLeavesThatWindow) {
     spit(path, s);
     window_slots_init();
     for (int i = 0; i < WINDOW_COUNT; i++) {
-        std::strcpy(window_slots[i].file_name, "name");
-        window_slots[i].modified = 1;
-        window_slots[i].top = 20;
+        std::strcpy(window_table.slots[i].file_name, "name");
+        window_table.slots[i].modified = 1;
+        window_table.slots[i].top = 20;
     }
     config_load(path.c_str());
     for (int i = 0; i < WINDOW_COUNT; i++) {
         SCOPED_TRACE(i);
-        EXPECT_STREQ(window_slots[i].file_name, "");
-        EXPECT_EQ(window_slots[i].modified, 0);
+        EXPECT_STREQ(window_table.slots[i].file_name, "");
+        EXPECT_EQ(window_table.slots[i].modified, 0);
         if (i == 2 || i == 4) {
-            EXPECT_EQ(window_slots[i].top, 20);
+            EXPECT_EQ(window_table.slots[i].top, 20);
         } else {
-            EXPECT_EQ(window_slots[i].top, 3);
+            EXPECT_EQ(window_table.slots[i].top, 3);
         }
     }
-    EXPECT_STREQ(printer_driver_name, "LASER.SKR");
+    EXPECT_STREQ(settings.printer_driver_name, "LASER.SKR");
 }
 
 TEST_F(ConfigTest, WithoutAFileTheScreenModeStaysAsItIs) {
-    graphics_mode = 1;
-    config_screen_mode = 0;
+    run_state.graphics_mode = 1;
+    settings.config_screen_mode = 0;
     config_load((dir + "/none").c_str());
-    EXPECT_EQ(config_screen_mode, 1);
+    EXPECT_EQ(settings.config_screen_mode, 1);
 }
 
 // A save that cannot be completed keeps the configuration that was there:
@@ -295,15 +295,15 @@ TEST_F(ConfigTest, AFailedSaveLeavesTheOldFileWhole) {
     no_temporary.create_fail = 1;
     for (const Case& c : {Case{"rename fails", rename}, Case{"no temporary", no_temporary}}) {
         SCOPED_TRACE(c.name);
-        message_language = message_language ? 0 : 1;
+        settings.message_language = settings.message_language ? 0 : 1;
         dos_faults() = c.faults;
         EXPECT_EQ(config_save_to(path.c_str()), 1);
         dos_faults() = DosFaults{};
-        EXPECT_EQ(slurp(path).substr(0, 8), message_language ? " 1985 1 " : " 1985 0 ");
+        EXPECT_EQ(slurp(path).substr(0, 8), settings.message_language ? " 1985 1 " : " 1985 0 ");
         EXPECT_FALSE(std::filesystem::exists(path + ".$$$"));
     }
     // A plain save replaces the file and keeps its permission bits.
-    message_language = 1;
+    settings.message_language = 1;
     ASSERT_EQ(config_save_to(path.c_str()), 1);
     EXPECT_EQ(slurp(path).substr(0, 8), " 1985 1 ");
     struct stat st;
@@ -313,7 +313,7 @@ TEST_F(ConfigTest, AFailedSaveLeavesTheOldFileWhole) {
     if (geteuid() != 0) {
         const std::string now = slurp(path);
         chmod(path.c_str(), 0444);
-        message_language = 0;
+        settings.message_language = 0;
         EXPECT_EQ(config_save_to(path.c_str()), 0);
         EXPECT_EQ(slurp(path), now);
     }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "shell/data_files.h"
+#include "base/data_files.h"
 
 namespace {
 

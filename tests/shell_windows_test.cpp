@@ -3,8 +3,8 @@
 // as it was on every way out.
 #include "editor_fixture.h"
 
-#include "shell/errors.h"
-#include "shell/windows.h"
+#include "base/errors.h"
+#include "editor/window_frames.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         EditorFixture::SetUp();
         window_slots_defaults();
-        current_window = 0;
+        window_table.current = 0;
         pc_set_front_end(&failing);
     }
     void TearDown() override {
@@ -46,12 +46,12 @@ TEST_F(ShellFileNamePrompt, TheNameIsTypedInLatinAndTheLayoutComesBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        std::strcpy(window_slots[0].file_name, c.result ? "" : "keep");
-        latin_layout = 0;   // Cyrillic letters before and after
+        std::strcpy(window_table.slots[0].file_name, c.result ? "" : "keep");
+        settings.latin_layout = 0;   // Cyrillic letters before and after
         type(c.keys);
         EXPECT_EQ(prompt_file_name("Имя", "Name", "OLD.TXT"), c.result);
-        EXPECT_STREQ(window_slots[0].file_name, c.name);
-        EXPECT_EQ(latin_layout, 0);
+        EXPECT_STREQ(window_table.slots[0].file_name, c.name);
+        EXPECT_EQ(settings.latin_layout, 0);
     }
 }
 
@@ -61,16 +61,16 @@ TEST_F(ShellFileNamePrompt, AnOfferedPathLongerThanThePromptStaysWhole) {
     deep += "/letter.txt";
     type("{ENTER}");
     EXPECT_EQ(prompt_file_name("Имя", "Name", deep.c_str()), 1);
-    EXPECT_EQ(std::string(window_slots[0].file_name), deep);
+    EXPECT_EQ(std::string(window_table.slots[0].file_name), deep);
     // Changed in the prompt, the name is what the prompt shows.
     type("{END}{BACKSPACE}{ENTER}");
     EXPECT_EQ(prompt_file_name("Имя", "Name", deep.c_str()), 1);
-    EXPECT_EQ(std::string(window_slots[0].file_name), deep.substr(0, 249));
+    EXPECT_EQ(std::string(window_table.slots[0].file_name), deep.substr(0, 249));
 }
 
 TEST_F(ShellFileNamePrompt, AnErrorThroughThePromptPutsTheLayoutBack) {
-    std::strcpy(window_slots[0].file_name, "keep");
-    latin_layout = 0;
+    std::strcpy(window_table.slots[0].file_name, "keep");
+    settings.latin_layout = 0;
     type("ab");   // then the keyboard fails
     int code = 0;
     try {
@@ -81,8 +81,8 @@ TEST_F(ShellFileNamePrompt, AnErrorThroughThePromptPutsTheLayoutBack) {
     }
     EXPECT_EQ(code, ERR_NO_MEMORY);
     EXPECT_EQ(error_depth(), -1);
-    EXPECT_EQ(latin_layout, 0);
-    EXPECT_STREQ(window_slots[0].file_name, "keep");
+    EXPECT_EQ(settings.latin_layout, 0);
+    EXPECT_STREQ(window_table.slots[0].file_name, "keep");
 }
 
 }  // namespace

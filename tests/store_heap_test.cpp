@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "shell/errors.h"
-#include "shell/globals.h"
+#include "base/errors.h"
+#include "base/settings.h"
 #include "text/heap.h"
 
 namespace {
@@ -206,8 +206,8 @@ TEST_F(Heap, NullIsHarmless) {
 // A block that is already free, and pointers that were never handed out,
 // give the HP_UTIL report and error 1 instead of damaging the heap.
 TEST_F(Heap, BadPointersAreReported) {
-    int16_t language = message_language;
-    message_language = 0;
+    int16_t language = settings.message_language;
+    settings.message_language = 0;
     void* a = mem_alloc(40);
     void* b = mem_alloc(40);
     mem_free(a);
@@ -234,7 +234,7 @@ TEST_F(Heap, BadPointersAreReported) {
         EXPECT_EQ(heap_problem(), "") << c.what;
     }
     EXPECT_EQ(mem_block_size(b), 46);
-    message_language = language;
+    settings.message_language = language;
 }
 
 // Random allocations, resizes (free + alloc with the contents carried over)

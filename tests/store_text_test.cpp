@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "shell/errors.h"
+#include "base/errors.h"
 #include "text/chars.h"
 #include "text/heap.h"
 #include "text/text_store.h"

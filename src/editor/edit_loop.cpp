@@ -6,13 +6,12 @@
 
 #include "editor/edit_state.h"
 #include "editor/keys.h"
-#include "editor/seams.h"
 #include "editor/status_texts.h"
 #include "keyboard/keyboard.h"
 #include "screen/status.h"
 #include "screen/window.h"
-#include "shell/errors.h"
-#include "shell/globals.h"
+#include "base/errors.h"
+#include "base/settings.h"
 #include "platform/cp866.h"
 #include "spelling/spell_check.h"
 #include "text/chars.h"
@@ -20,7 +19,6 @@
 #include "text/text_store.h"
 
 EditState edit_state;
-uint8_t insert_mode = 1;
 
 // The window the loop draws into, as it was when the text was attached.
 static WindowState edit_window;
@@ -66,7 +64,7 @@ void line_fetch() {
 void line_commit() {
     EditState& e = edit_state;
     if (e.line_state == 0) return;
-    if (spelling_available && spelling_on_typing) {
+    if (settings.spelling_available && settings.spelling_on_typing) {
         int ci = e.work.column - e.indent_column;
         int pos = (ci >= 0 && ci < e.line_length &&
                    char_is_cyrillic((unsigned char)work_line.chars[ci])) ? ci : ci - 1;
@@ -364,7 +362,7 @@ void auto_wrap() {
     EditState& e = edit_state;
     TextBuffer& w = e.work;
     if (e.line_length == 0 || !(w.flags & TEXT_DOC_MODE) || e.line_state == 0 ||
-        w.block_mode != 0 || !insert_mode)
+        w.block_mode != 0 || !settings.insert_mode)
         return;
     // Only blanks before the cursor (typed past the margin on an empty
     // line, or in front of the line's first word): no word to wrap, the
@@ -376,10 +374,10 @@ void auto_wrap() {
         for (int16_t i = 0; i < before_cursor && !word; ++i) word = work_line.chars[i] != ' ';
         if (!word) return;
     }
-    int16_t saved_spelling = spelling_on_typing;
-    spelling_on_typing = 0;
+    int16_t saved_spelling = settings.spelling_on_typing;
+    settings.spelling_on_typing = 0;
     line_commit();
-    spelling_on_typing = saved_spelling;
+    settings.spelling_on_typing = saved_spelling;
     line_begin_change();
     int16_t idx = cursor_into_line();
     int16_t saved_row = w.row;
@@ -468,7 +466,7 @@ static void edit_idle() {
     }
     TextBuffer& w = e.work;
     bool show = e.redraw_level == 0 && w.row >= 0 && w.row < edit_rows() &&
-                (!graphics_mode || w.block_mode == 0);
+                (!run_state.graphics_mode || w.block_mode == 0);
     if (show) window_set_cursor(w.row, (int16_t)(w.column - w.scroll_column));
     e.pending_key = get_key();
     if (show) hide_cursor();
@@ -553,4 +551,18 @@ KeyCode edit_loop(TextBuffer* text, KeyCode first_key, int single_line) {
         e.pending_key = 0;
         throw;
     }
+}
+
+bool edit_hand_back(TextBuffer* text) {
+    EditState& e = edit_state;
+    if (!e.active || e.single_line || e.caller_text != text) return false;
+    try {
+        line_commit();
+    } catch (...) {
+    }
+    *e.caller_text = e.work;
+    bool changed = e.text_changed;
+    e.caller_text = nullptr;
+    e.active = 0;
+    return changed;
 }

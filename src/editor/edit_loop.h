@@ -15,13 +15,15 @@ struct TextBuffer;
 // the text keeps what was stored before the error).
 KeyCode edit_loop(TextBuffer* text, KeyCode first_key, int single_line);
 
+// When the edit loop is editing `text` as a window (not a prompt line), its
+// working copy goes back into `text` as the loop does when it returns, and
+// the loop counts as ended; true when the text was changed in it.  For the
+// lost-terminal save, which ends the program from inside the loop.
+bool edit_hand_back(TextBuffer* text);
+
 // The text was changed by the last edit_loop (the caller sets the window's
 // modified flag from it).
 int edit_text_changed();
-
-// Insert mode, shared by all windows (nonzero: insert; default 1); kept in
-// the configuration file.
-extern uint8_t insert_mode;
 
 // Draws the current screen window (frame, cleared interior, title, and the
 // title again at the start of the bottom frame line), then, with a text,

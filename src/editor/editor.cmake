@@ -9,5 +9,5 @@ list(APPEND SKR_SOURCES
   src/editor/fonts.cpp
   src/editor/status_texts.cpp
   src/editor/prompt.cpp
-  src/editor/seams.cpp
+  src/editor/window_frames.cpp
 )

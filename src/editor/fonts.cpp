@@ -7,12 +7,12 @@
 #include "editor/edit_loop.h"
 #include "editor/edit_state.h"
 #include "editor/keys.h"
-#include "editor/seams.h"
+#include "text/blocks.h"
 #include "editor/status_texts.h"
 #include "keyboard/keyboard.h"
 #include "platform/cp866.h"
 #include "screen/status.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "text/text_store.h"
 
 // The other national code into CP866 (SHIFT-F10).
@@ -53,6 +53,17 @@ uint8_t attr_alternative_group(uint8_t attr) {
     return (uint8_t)((((attr & ATTR_FONT_MASK) + 4) % 8) | (attr & ATTR_UNDERLINE));
 }
 
+// The block operation that applies a font command to every character.
+static AttrTransform attr_transform_of(FontTransform transform) {
+    switch (transform) {
+    case FONT_SET: return attr_set_font;
+    case FONT_UNDERLINE: return attr_toggle_underline;
+    case FONT_ITALIC: return attr_toggle_italic;
+    case FONT_BOLD: return attr_toggle_bold;
+    }
+    return attr_toggle_underline;
+}
+
 void font_command(FontTransform transform, int a, int b) {
     EditState& e = edit_state;
     TextBuffer& w = e.work;
@@ -61,7 +72,7 @@ void font_command(FontTransform transform, int a, int b) {
         status_show_busy(CP866("ШРИФТ.ЖДИ"), "FONT.WAIT");
         line_begin_change();
         e.line_state = 0;   // the block is changed in the stored text
-        seam_block_map_attr(&w, transform, a);
+        block_map_attr(&w, attr_transform_of(transform), a, 0);
         line_fetch();
         e.redraw_level = 2;
     } else {
@@ -92,7 +103,7 @@ void font_key_alt_f1() {
     show_message_line(pick_message(CP866("Выберите шрифт (нажмите цифру 0-7)"), "Select font (hit digit 0-7)"));
     KeyCode k = get_key();
     if (k >= '0' && k <= '7') font_command(FONT_SET, k - '0', 0);
-    seam_show_menu_hint();
+    status_show_menu_hint();
 }
 
 void font_key_ctrl_f9() {

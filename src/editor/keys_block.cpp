@@ -4,7 +4,8 @@
 #include "editor/edit_loop.h"
 #include "editor/edit_state.h"
 #include "editor/keys.h"
-#include "editor/seams.h"
+#include "text/blocks.h"
+#include "text/search.h"
 #include "editor/status_texts.h"
 #include "platform/cp866.h"
 #include "screen/status.h"
@@ -15,12 +16,12 @@ static void key_paste(int as_lines) {
     TextBuffer& w = e.work;
     if (e.single_line) return;   // a prompt's text stays one line
     line_commit();
-    if (!seam_pocket_has_lines()) return;
+    if (pocket.line_count <= 0) return;
     status_show_busy(CP866("ВСТАВКА.ЖДИ"), "PASTE.WAIT");
     int16_t row = w.row;
     int pasted = 0;
     try {
-        pasted = seam_pocket_paste(&w, as_lines);
+        pasted = pocket_paste(&w, as_lines);
     } catch (...) {
         // Running out of memory part-way: the lines pasted so far stay, and
         // the text counts as changed, so that it is not left unsaved.
@@ -40,7 +41,7 @@ static void key_find() {
     line_commit();
     status_show_busy(CP866("ПОИСК.ЖДИ"), "SEARCH.WAIT");
     ++w.column;
-    if (!seam_text_find(&w)) {
+    if (!text_find(&w, search_pattern)) {
         --w.column;
         message_wait_key(CP866("Нет вхождений поискового контекста"), "Cannot find search context");
     } else if (w.row < 0 || w.row >= edit_rows()) {
@@ -58,7 +59,7 @@ static void key_replace_here() {
     line_commit();
     // The replacement works in the work line whether it replaces or not:
     // the line is fetched again either way.
-    int replaced = seam_text_replace_here(&w);
+    int replaced = text_replace_here(&w, search_pattern, replacement);
     line_fetch();
     if (replaced) {
         mark_modified();
@@ -72,18 +73,18 @@ static void key_replace_all() {
     if (w.block_mode == 2) return;
     status_show_busy(CP866("ЗАМЕНА.ЖДИ"), "REPLACE.WAIT");
     line_commit();
-    if (w.block_mode == 1) seam_block_normalize(&w);
+    if (w.block_mode == 1) block_normalize(&w);
     else w.block_offset = INT32_MIN / 2;   // no end is ever reached
     // An empty pattern would match everywhere without end.
     bool refused = false;
-    while (seam_search_pattern_set()) {
+    while (search_pattern[0] != 0) {
         int32_t noted = w.line_no;
-        if (!seam_text_find(&w)) break;
+        if (!text_find(&w, search_pattern)) break;
         if (w.block_offset > 0) {
             text_goto(&w, noted);
             break;
         }
-        if (!seam_text_replace_here(&w)) {
+        if (!text_replace_here(&w, search_pattern, replacement)) {
             // The line would grow too long: this one stays, the search goes
             // on after it.
             refused = true;
@@ -133,7 +134,7 @@ int keys_block(KeyCode k) {
             status_show_busy(CP866("вКАРМАН.ЖДИ"), "CUT.WAIT");
             int16_t row = w.row;
             try {
-                seam_block_cut(&w);
+                pocket_cut(&w);
             } catch (...) {
                 mark_modified();   // what was cut before the error stays cut
                 throw;

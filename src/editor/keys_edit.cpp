@@ -6,12 +6,11 @@
 #include "editor/edit_loop.h"
 #include "editor/edit_state.h"
 #include "editor/keys.h"
-#include "editor/seams.h"
 #include "editor/status_texts.h"
 #include "keyboard/key_text.h"
 #include "keyboard/keyboard.h"
 #include "platform/cp866.h"
-#include "printing/units.h"
+#include "base/print_units.h"
 #include "screen/status.h"
 #include "screen/window.h"
 #include "text/lines_ops.h"
@@ -49,7 +48,7 @@ static void key_del() {
     uint8_t state_before, changed_before;
     if (!delete_key_begin(state_before, changed_before)) return;
     if (w.column < e.indent_column) {
-        if (insert_mode && e.indent_column > 0) {
+        if (settings.insert_mode && e.indent_column > 0) {
             --e.indent_column;
             edit_line_sync();
             line_store_now();
@@ -59,7 +58,7 @@ static void key_del() {
     }
     int16_t idx = (int16_t)(w.column - e.indent_column);
     if (idx < e.line_length) {
-        if (insert_mode) {
+        if (settings.insert_mode) {
             std::memmove(work_line.chars + idx, work_line.chars + idx + 1, (size_t)(e.line_length - idx));
             std::memmove(work_line.attrs + idx, work_line.attrs + idx + 1, (size_t)(e.line_length - idx - 1));
             --e.line_length;
@@ -76,7 +75,7 @@ static void key_del() {
         return;
     }
     // At or right of the end: the next line is joined in insert mode.
-    if (!insert_mode || !text_has_line(&w) || !w.cur_line->next) {
+    if (!settings.insert_mode || !text_has_line(&w) || !w.cur_line->next) {
         edit_drop_untouched_new_line(state_before, changed_before);
         return;
     }
@@ -181,7 +180,7 @@ static void key_enter() {
         if (i < e.line_length) base = (int16_t)(e.indent_column + i);
     }
     bool doc = (w.flags & TEXT_DOC_MODE) != 0;
-    if (!insert_mode) {
+    if (!settings.insert_mode) {
         line_commit();
         w.column = doc ? w.left_margin : base;
         e.pending_key = KEY_DOWN;
@@ -300,10 +299,10 @@ static void key_name() {
     if (k < 0) {
         std::string s = key_text_of(k);
         int16_t n = (int16_t)s.size();
-        int16_t end = insert_mode ? (int16_t)(e.end_column + n)
+        int16_t end = settings.insert_mode ? (int16_t)(e.end_column + n)
                                   : (int16_t)(w.column + n > e.end_column ? w.column + n : e.end_column);
         if (end < LINE_MAX_CHARS) {
-            if (insert_mode) {
+            if (settings.insert_mode) {
                 std::memmove(work_line.chars + idx + n, work_line.chars + idx, (size_t)(e.line_length - idx) + 1);
                 std::memmove(work_line.attrs + idx + n, work_line.attrs + idx, (size_t)(e.line_length - idx));
                 e.line_length = (int16_t)(e.line_length + n);
@@ -322,7 +321,7 @@ static void key_name() {
         }
     }
     if (!done) edit_drop_untouched_new_line(state_before, changed_before);
-    if (!e.single_line) seam_show_menu_hint();
+    if (!e.single_line) status_show_menu_hint();
 }
 
 static void key_page_break() {
@@ -345,7 +344,7 @@ int keys_edit(KeyCode k) {
     case KEY_SHIFT_DEL: key_shift_del(); return 1;
     case KEY_ENTER: key_enter(); return 1;
     case KEY_INS:
-        insert_mode = insert_mode ? 0 : 1;
+        settings.insert_mode = settings.insert_mode ? 0 : 1;
         status_line_draw();
         return 1;
     case KEY_CTRL_F5: key_shift_line(-1); return 1;

@@ -61,8 +61,8 @@ static int32_t move_lines(TextBuffer* t, int n) { return text_move(t, n); }
 
 static int tab_stop_at(int16_t column) {
     if (column < 0 || column >= TAB_RULER_SIZE) return 0;
-    int len = (int)strnlen(tab_ruler, TAB_RULER_SIZE);
-    return column < len && tab_ruler[column] == '!';
+    int len = (int)strnlen(settings.tab_ruler, TAB_RULER_SIZE);
+    return column < len && settings.tab_ruler[column] == '!';
 }
 
 static void word_left() {

@@ -6,7 +6,7 @@
 #include "editor/edit_state.h"
 #include "editor/keys.h"
 #include "screen/window.h"
-#include "shell/globals.h"
+#include "base/settings.h"
 #include "spelling/spell_check.h"
 #include "text/chars.h"
 #include "text/text_store.h"
@@ -45,7 +45,7 @@ static void type_char(uint8_t c) {
     }
     // A line holds at most 250 characters: columns 0..249.
     int16_t end_after = e.end_column > w.column ? e.end_column : w.column;
-    if (insert_mode ? end_after >= LINE_MAX_CHARS : w.column >= LINE_MAX_CHARS) {
+    if (settings.insert_mode ? end_after >= LINE_MAX_CHARS : w.column >= LINE_MAX_CHARS) {
         edit_drop_untouched_new_line(state_before, changed_before);
         return;
     }
@@ -73,7 +73,7 @@ static void type_char(uint8_t c) {
     }
     int16_t idx = (int16_t)(w.column - e.indent_column);
     e.cursor_index = idx;
-    if (!insert_mode) {
+    if (!settings.insert_mode) {
         if (idx == e.line_length) {
             if (e.end_column >= LINE_MAX_CHARS) return;
             work_line.chars[idx + 1] = 0;
@@ -100,7 +100,7 @@ static void type_char(uint8_t c) {
         ++w.column;
     }
     if (!e.single_line && w.column > w.right_margin + 1) auto_wrap();
-    if (spelling_available && spelling_on_typing) {
+    if (settings.spelling_available && settings.spelling_on_typing) {
         int16_t ci = (int16_t)(w.column - e.indent_column);
         if (ci >= 1 && ci - 1 < e.line_length && !char_is_cyrillic(c) && ci >= 2 &&
             char_is_cyrillic((unsigned char)work_line.chars[ci - 2]))
@@ -114,7 +114,7 @@ int keys_typing(KeyCode k) {
     // A space left of the line's first character moves the line (insert
     // mode) or the cursor (overwrite mode) instead of typing a blank.
     if (c == ' ' && e.work.block_mode == 0 && e.line_length > 0 && e.work.column < e.indent_column) {
-        if (insert_mode) keys_edit(KEY_CTRL_F6);
+        if (settings.insert_mode) keys_edit(KEY_CTRL_F6);
         else keys_move(KEY_RIGHT);
         return 1;
     }

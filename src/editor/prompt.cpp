@@ -5,10 +5,13 @@
 
 #include "editor/edit_loop.h"
 #include "editor/edit_state.h"
-#include "editor/seams.h"
+#include "editor/status_texts.h"
+#include "editor/window_frames.h"
+#include "screen/help.h"
+#include "screen/status.h"
 #include "screen/status.h"
 #include "shell/config.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "text/text_store.h"
 
 int16_t edit_in_prompt_window(const char* question, TextBuffer* text, KeyCode first_key,
@@ -34,8 +37,12 @@ int16_t edit_in_prompt_window(const char* question, TextBuffer* text, KeyCode fi
                 // The help takes the whole screen: the windows come back
                 // under the question, and editing goes on.
                 prompt_window_close();
-                seam_help_view();
-                seam_redraw_windows();
+                help_view();
+                redraw_all_windows();
+                // and the current window's position note beside the title
+                char note[40];
+                position_note_build(current_slot().text, -1, note);
+                status_show_note(note);
                 prompt_window_open(question, row, col, height, width);
             }
         }
@@ -50,7 +57,7 @@ int16_t edit_in_prompt_window(const char* question, TextBuffer* text, KeyCode fi
     }
     prompt_window_close();
     text_move_top(text);
-    seam_show_menu_hint();
+    status_show_menu_hint();
     return result;
 }
 
@@ -71,7 +78,7 @@ int prompt_line(const char* ru, const char* en, char* buffer) {
             static LineBuffer answer;
             line_get(&scratch, answer.chars, answer.attrs);
             int n = 0;
-            if (buffer == tab_ruler) {
+            if (buffer == settings.tab_ruler) {
                 // The ruler keeps its positions: the indent comes back as blanks.
                 int indent = line_indent(&scratch);
                 for (; n < indent && n < LINE_MAX_CHARS; ++n) buffer[n] = ' ';

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/settings.h"
 #include "editor/edit_loop.h"
 #include "editor/edit_state.h"
 #include "platform/cp866.h"
 #include "screen/status.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "text/text_store.h"
 
 static const char* font_label_format() { return pick_message(CP866("ШР%d"), "FN%d"); }
@@ -27,7 +28,7 @@ void mode_field_build(const TextBuffer* t, char* out) {
     } else {
         put_at(out, 0, pick_message(CP866("ТЕКСТ"), "TEXT "), 5);
     }
-    if (!insert_mode) put_at(out, 12, pick_message(CP866("ЗАМ"), "OVR"), 3);
+    if (!settings.insert_mode) put_at(out, 12, pick_message(CP866("ЗАМ"), "OVR"), 3);
     char label[16];
     std::snprintf(label, sizeof label, font_label_format(), t->typing_attribute & ATTR_FONT_MASK);
     put_at(out, 16, label, 3);

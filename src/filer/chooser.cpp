@@ -12,7 +12,7 @@
 #include "platform/pc.h"
 #include "screen/status.h"
 #include "screen/window.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "text/heap.h"
 
 namespace {

@@ -2,5 +2,4 @@
 list(APPEND SKR_SOURCES
   src/filer/chooser.cpp
   src/filer/expand_file.cpp
-  src/shell/help.cpp
 )

@@ -3,7 +3,7 @@
 #include "keyboard/keyboard.h"
 #include "keyboard/keyboard_notes.h"
 #include "keyboard/macros.h"
-#include "shell/globals.h"
+#include "base/settings.h"
 
 uint8_t key_shift_state = 0;
 uint8_t key_caps_state = 0;
@@ -60,7 +60,7 @@ KeyCode read_keystroke() {
         }
         // Control characters, characters of an outside driver and keys
         // outside the main block come as the BIOS gives them.
-        if (c < 32 || !own_keyboard_driver || latin_layout || c >= 128 ||
+        if (c < 32 || !settings.own_keyboard_driver || settings.latin_layout || c >= 128 ||
             s < LAYOUT_FIRST_SCAN || s > LAYOUT_LAST_SCAN)
             return (KeyCode)c;
         return layout_char_of_scan(s, key_shift_state || key_caps_state);
@@ -70,7 +70,7 @@ KeyCode read_keystroke() {
     if (c == 0 && s >= 16 && s <= 52) return KEY_NONE;
     KeyCode result = (KeyCode)-s;
     if (result == KEY_CTRL_F9) layout_pair_switch();
-    if (result == KEY_F9) latin_layout = latin_layout ? 0 : 1;
+    if (result == KEY_F9) settings.latin_layout = settings.latin_layout ? 0 : 1;
     return result;
 }
 
@@ -83,7 +83,7 @@ KeyCode get_key() {
         return KEY_NONE;
     }
     if (key == KEY_F9 || key == KEY_CTRL_F9) keyboard_note_layout();
-    if (own_keyboard_driver && key == KEY_F9) key = KEY_NONE;
+    if (settings.own_keyboard_driver && key == KEY_F9) key = KEY_NONE;
     return key;
 }
 

@@ -2,7 +2,7 @@
 // and translated into KeyCodes through the keypad rule and the layout tables,
 // with key macros played back first (keyboard/macros.h).
 //
-// own_keyboard_driver and latin_layout live in shell/globals.h.
+// settings.own_keyboard_driver and settings.latin_layout live in shell/globals.h.
 #pragma once
 #include <cstdint>
 #include "keyboard/keycodes.h"
@@ -10,7 +10,7 @@
 #include "platform/pc.h"
 
 // Waits for one keystroke from the keyboard (never from a macro) and turns it
-// into a KeyCode.  F9 inverts latin_layout, CTRL-F9 switches the layout pair;
+// into a KeyCode.  F9 inverts settings.latin_layout, CTRL-F9 switches the layout pair;
 // both are returned as they are (-67, -102).  ALT with a letter or punctuation
 // key gives 0.
 KeyCode read_keystroke();

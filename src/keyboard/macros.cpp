@@ -5,9 +5,9 @@
 #include "keyboard/keyboard.h"
 #include "keyboard/keyboard_notes.h"
 #include "keyboard/layouts.h"
-#include "shell/data_files.h"
-#include "shell/errors.h"
-#include "shell/globals.h"
+#include "base/data_files.h"
+#include "base/errors.h"
+#include "base/settings.h"
 #include "text/text_store.h"
 
 static const char MODULE[] = "KB_MAC";
@@ -137,7 +137,7 @@ static KeyCode playback_command(KeyCode code) {
         // is dropped.
         if (k == KEY_F9 || k == KEY_CTRL_F9) keyboard_note_layout();
         if (code == KEY_MACRO_WAIT) return KEY_NONE;
-        if (own_keyboard_driver && k == KEY_F9) k = KEY_NONE;
+        if (settings.own_keyboard_driver && k == KEY_F9) k = KEY_NONE;
         return k;
     }
     case KEY_CTRL_F9:
@@ -145,9 +145,9 @@ static KeyCode playback_command(KeyCode code) {
         keyboard_note_layout();
         return KEY_CTRL_F9;
     case KEY_F9:
-        latin_layout = latin_layout ? 0 : 1;
+        settings.latin_layout = settings.latin_layout ? 0 : 1;
         keyboard_note_layout();
-        return own_keyboard_driver ? KEY_NONE : KEY_F9;
+        return settings.own_keyboard_driver ? KEY_NONE : KEY_F9;
     default:
         return code;
     }

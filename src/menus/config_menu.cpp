@@ -9,9 +9,9 @@
 #include "menus/menus.h"
 #include "platform/cp866.h"
 #include "shell/config.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
-#include "shell/windows.h"
+#include "base/settings.h"
+#include "base/messages.h"
+#include "editor/window_frames.h"
 #include "text/chars.h"
 #include "text/heap.h"
 #include "text/text_store.h"
@@ -37,15 +37,15 @@ enum { RULER_EDITED = 255 };
 
 void tabulation_command() {
     for (int i = 0; i < RULER_EDITED; ++i)
-        if (tab_ruler[i] != '!') tab_ruler[i] = ' ';
-    tab_ruler[RULER_EDITED] = 0;
+        if (settings.tab_ruler[i] != '!') settings.tab_ruler[i] = ' ';
+    settings.tab_ruler[RULER_EDITED] = 0;
     prompt_line(CP866("Укажите восклицательными знаками позиции табулятора"),
-                "Mark tab stops with exclamation marks '!'", tab_ruler);
+                "Mark tab stops with exclamation marks '!'", settings.tab_ruler);
     // The ruler ends after its last stop: blanks behind it mark nothing (after
     // ESC the offered line of blanks comes back whole).
-    size_t end = std::strlen(tab_ruler);
-    while (end > 0 && tab_ruler[end - 1] == ' ') --end;
-    for (size_t i = end; i < RULER_EDITED; ++i) tab_ruler[i] = 0;
+    size_t end = std::strlen(settings.tab_ruler);
+    while (end > 0 && settings.tab_ruler[end - 1] == ' ') --end;
+    for (size_t i = end; i < RULER_EDITED; ++i) settings.tab_ruler[i] = 0;
 }
 
 void config_load_command() {
@@ -59,9 +59,9 @@ void config_load_command() {
     // Loading a configuration forgets the windows' file names, but a text
     // that was changed stays unsaved: Save and Exit must still see it.
     uint8_t modified[WINDOW_COUNT];
-    for (int i = 0; i < WINDOW_COUNT; ++i) modified[i] = window_slots[i].modified;
+    for (int i = 0; i < WINDOW_COUNT; ++i) modified[i] = window_table.slots[i].modified;
     config_load(p);
-    for (int i = 0; i < WINDOW_COUNT; ++i) window_slots[i].modified |= modified[i];
+    for (int i = 0; i < WINDOW_COUNT; ++i) window_table.slots[i].modified |= modified[i];
     // The windows may have new places, sizes and colours, and no longer name
     // their files: the screen shows them as they now are.
     redraw_all_windows();
@@ -77,7 +77,7 @@ void configuration_menu() {
         redraw_all_windows();
         break;
     case 1:
-        message_language = !message_language;
+        settings.message_language = !settings.message_language;
         break;
     case 2:
         tabulation_command();

@@ -12,11 +12,11 @@
 #include "menus/menu_engine.h"
 #include "menus/menus.h"
 #include "platform/cp866.h"
-#include "printing/units.h"
+#include "base/print_units.h"
 #include "screen/status.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
-#include "shell/windows.h"
+#include "base/settings.h"
+#include "base/messages.h"
+#include "editor/window_frames.h"
 #include "editor/prompt.h"
 #include "text/blocks.h"
 #include "text/chars.h"
@@ -35,7 +35,7 @@ int16_t block_remembered = 0;
 int16_t pages_remembered = 0;
 int16_t font_remembered = 0;
 
-WindowSlot& slot() { return window_slots[current_window < WINDOW_COUNT ? current_window : 0]; }
+WindowSlot& slot() { return window_table.slots[window_table.current < WINDOW_COUNT ? window_table.current : 0]; }
 TextBuffer* text() { return slot().text; }
 
 // A label with a value behind its colon: both languages in buffers of their
@@ -51,7 +51,7 @@ struct ValueLabel {
         en_offset = eo;
     }
     void set(const char* ru_value, const char* en_value) {
-        if (message_language)
+        if (settings.message_language)
             std::snprintf(ru + ru_offset, sizeof ru - (size_t)ru_offset, "%s", ru_value);
         else
             std::snprintf(en + en_offset, sizeof en - (size_t)en_offset, "%s", en_value);

@@ -6,8 +6,8 @@
 #include "keyboard/macros.h"
 #include "platform/cp866.h"
 #include "screen/status.h"
-#include "shell/errors.h"
-#include "shell/globals.h"
+#include "base/errors.h"
+#include "base/settings.h"
 #include "spelling/spell_menu.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "keyboard/keyboard.h"
 #include "screen/status.h"
 #include "screen/window.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "text/chars.h"
 
 char menu_bar_text[MENU_BAR_SIZE];

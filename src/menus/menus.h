@@ -17,7 +17,7 @@ void text_menu();
 // directly and waited for; the windows are redrawn afterwards.
 void command_shell();
 // The end of the program: asks about every modified window.  Returns only
-// when the user chose to go on editing (current_window is then that
+// when the user chose to go on editing (window_table.current is then that
 // window); otherwise the program ends with exit code 0.
 void exit_command();
 // The name or pattern the Load command offers ("*.*" at first).

@@ -16,9 +16,9 @@
 #include "screen/adapter.h"
 #include "screen/status.h"
 #include "screen/window.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
-#include "shell/windows.h"
+#include "base/settings.h"
+#include "base/messages.h"
+#include "editor/window_frames.h"
 #include "text/text_file.h"
 #include "text/text_store.h"
 
@@ -52,10 +52,10 @@ const MenuItem* text_table() {
 const char* write_prompt_ru() { return CP866("Введите имя файла, в который будет записываться текст из окна"); }
 const char* const write_prompt_en = "Enter file name for text writing";
 
-// Keeps latin_layout as it was, also when an error unwinds.
+// Keeps settings.latin_layout as it was, also when an error unwinds.
 struct LayoutKeeper {
-    int16_t saved = latin_layout;
-    ~LayoutKeeper() { latin_layout = saved; }
+    int16_t saved = settings.latin_layout;
+    ~LayoutKeeper() { settings.latin_layout = saved; }
 };
 
 void set_file_name(WindowSlot& w, const std::string& name) {
@@ -124,7 +124,7 @@ void load_into(WindowSlot& w) {
         return;
     }
     LayoutKeeper keep;
-    latin_layout = 1;   // Latin letters for typing a file name
+    settings.latin_layout = 1;   // Latin letters for typing a file name
     erase_window(w);
     char buffer[sizeof file_pattern];
     std::snprintf(buffer, sizeof buffer, "%s", file_pattern);
@@ -154,7 +154,7 @@ void load_into(WindowSlot& w) {
 
 void text_menu() {
     for (;;) {
-        WindowSlot& w = window_slots[current_window];
+        WindowSlot& w = window_table.slots[window_table.current];
         if (text_remembered == TEXT_SAVE || text_remembered == TEXT_LOAD)
             text_remembered = w.modified ? TEXT_SAVE : TEXT_LOAD;
         int16_t i = run_menu(text_table(), TEXT_MENU_COUNT, text_remembered);
@@ -202,8 +202,8 @@ void text_menu() {
 }
 
 void command_shell() {
-    int16_t was_graphics = graphics_mode;
-    if (graphics_mode) screen_toggle_graphics();
+    int16_t was_graphics = run_state.graphics_mode;
+    if (run_state.graphics_mode) screen_toggle_graphics();
     define_window(nullptr, 0, 0, 0, 25, 80, 0x07, 0, 0, 24, 79, 0, 0, 24, 79);
     draw_window();
     window_write_text(0, 0, pick_message(CP866("Для возврата в СКРИБАН используйте команду EXIT"),
@@ -216,16 +216,16 @@ void command_shell() {
     if (!program || !*program) program = "/bin/sh";
     const char* argv[] = {program, nullptr};
     dos_exec(program, argv);   // its result is not examined
-    if (was_graphics && !graphics_mode) screen_toggle_graphics();
+    if (was_graphics && !run_state.graphics_mode) screen_toggle_graphics();
     redraw_all_windows();
 }
 
 void exit_command() {
     for (int n = 0; n < WINDOW_COUNT; ++n) {
-        WindowSlot& w = window_slots[n];
+        WindowSlot& w = window_table.slots[n];
         if (!w.modified) continue;
-        current_window = (uint8_t)n;
-        next_window = (uint8_t)n;
+        window_table.current = (uint8_t)n;
+        window_table.next = (uint8_t)n;
         window_frame_draw();
         text_window_draw(w.text);
         KeyCode k = message_wait_key(
@@ -244,7 +244,7 @@ void exit_command() {
             return;     // editing goes on in this window
         }
     }
-    if (graphics_mode) screen_toggle_graphics();
-    if (graphics_mode) screen_toggle_graphics();
+    if (run_state.graphics_mode) screen_toggle_graphics();
+    if (run_state.graphics_mode) screen_toggle_graphics();
     dos_exit(0);
 }

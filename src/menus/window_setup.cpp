@@ -6,8 +6,8 @@
 #include "platform/cp866.h"
 #include "screen/status.h"
 #include "screen/window.h"
-#include "shell/globals.h"
-#include "shell/windows.h"
+#include "base/settings.h"
+#include "editor/window_frames.h"
 
 namespace {
 
@@ -108,8 +108,8 @@ bool colour_key(WindowSlot& w, KeyCode key) {
 }  // namespace
 
 void window_setup_dialog() {
-    uint8_t n = current_window < WINDOW_COUNT ? current_window : 0;
-    WindowSlot& w = window_slots[n];
+    uint8_t n = window_table.current < WINDOW_COUNT ? window_table.current : 0;
+    WindowSlot& w = window_table.slots[n];
     SetupMode mode = MODE_SIZE;
     whole_screen_window();
     for (;;) {

@@ -8,5 +8,4 @@ list(APPEND SKR_SOURCES
   src/platform/key_script.cpp
   src/platform/screen_dump.cpp
   src/platform/headless.cpp
-  src/shell/options.cpp
 )

@@ -3,5 +3,4 @@ list(APPEND SKR_SOURCES
   src/platform/terminal.cpp
   src/platform/terminal_decode.cpp
   src/platform/terminal_render.cpp
-  src/platform/terminal_saver.cpp
 )

@@ -24,7 +24,6 @@
 #include "platform/cp866.h"
 #include "platform/terminal_decode.h"
 #include "platform/terminal_render.h"
-#include "shell/messages.h"
 
 namespace {
 
@@ -552,7 +551,6 @@ FrontEnd* terminal_front_end_create() {
     if (!::isatty(T.in) || !::isatty(T.out)) return nullptr;
     if (!g_front_end) {
         T.created = true;
-        if (!g_simple_saver && !g_saver.window_unsaved) terminal_use_window_saver();
         g_front_end = new TerminalFrontEnd();
     }
     return g_front_end;
@@ -584,6 +582,12 @@ std::string terminal_emergency_name(const std::string& file_name, int window) {
     return std::string();
 }
 
+namespace {
+std::string report_text(const char* russian, const char* english) {
+    return g_saver.message ? to_host(g_saver.message(russian, english)) : std::string(english);
+}
+}  // namespace
+
 int terminal_emergency_save() {
     if (g_simple_saver) {
         try {
@@ -614,15 +618,15 @@ int terminal_emergency_save() {
         std::snprintf(label, sizeof label, "%d", w < 9 ? w + 1 : 0);
         std::string line = "SKRIBAN: ";
         if (ok) {
-            line += to_host(pick_message(CP866("текст окна "), "text of window "));
+            line += report_text(CP866("текст окна "), "text of window ");
             line += label;
-            line += to_host(pick_message(CP866(" сохранен в "), " saved in "));
+            line += report_text(CP866(" сохранен в "), " saved in ");
             line += path;
             ++saved;
         } else {
-            line += to_host(pick_message(CP866("текст окна "), "text of window "));
+            line += report_text(CP866("текст окна "), "text of window ");
             line += label;
-            line += to_host(pick_message(CP866(" НЕ СОХРАНЕН"), " could NOT be saved"));
+            line += report_text(CP866(" НЕ СОХРАНЕН"), " could NOT be saved");
             if (!path.empty()) line += " (" + path + ")";
         }
         line += "\n";

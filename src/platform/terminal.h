@@ -35,13 +35,11 @@ struct EmergencySaver {
     // Writes the whole text of the window to `path` (a new file); true when
     // it was written.
     bool (*window_write)(int window, const char* path) = nullptr;
+    // The report's wording: the text of the (Russian, English) pair in the
+    // user's language; null: English.
+    const char* (*message)(const char* russian, const char* english) = nullptr;
 };
 void terminal_set_emergency_saver(const EmergencySaver& saver);
-
-// Registers the saver of the ten window slots (changes still in the edit
-// loop included), written with text_save.  terminal_front_end_create does
-// this when no saver has been registered.
-void terminal_use_window_saver();
 
 // The simple form: one function that does the whole save itself (use
 // terminal_emergency_name for the names).  When both are set, this one runs.

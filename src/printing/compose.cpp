@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "printing/driver.h"
+#include "base/printer_driver.h"
 #include "printing/driver_file.h"
 #include "printing/print_menu.h"
 #include "printing/print_output.h"
 #include "printing/printer_fonts.h"
-#include "printing/units.h"
+#include "base/print_units.h"
 #include "text/text_store.h"
 
 uint8_t compose_chars[COMPOSE_LINE_SIZE];
@@ -58,8 +58,8 @@ uint8_t box_stroke_of(uint8_t c) {
 // The printer font that the current font set gives to font number n.
 int set_font_index(int n) {
     const PrinterDriver& d = printer_driver;
-    if (!d.font_sets || print_font_set < 0 || print_font_set >= d.font_set_count) return 0;
-    return d.font_sets[print_font_set].font_of[n & 7];
+    if (!d.font_sets || settings.print_font_set < 0 || settings.print_font_set >= d.font_set_count) return 0;
+    return d.font_sets[settings.print_font_set].font_of[n & 7];
 }
 
 // Adds n dots to the pending feed.  The feed is counted in 16 bits: when a
@@ -195,11 +195,11 @@ int print_passes(int32_t left) {
     const PrinterDriver& d = printer_driver;
     for (int i = 0; i < d.pass_count; i++) {
         const PassRecord& p = d.passes[i];
-        if (print_quality >= p.min_quality) {
+        if (settings.print_quality >= p.min_quality) {
             if (p.bitmap == 0) {
                 text_pass(left);
             } else {
-                int second = print_quality < p.merge_below ? p.merge_bitmap : 0;
+                int second = settings.print_quality < p.merge_below ? p.merge_bitmap : 0;
                 if (!graphics_pass(i + 1, left, p.bitmap, second)) return 0;
             }
         }

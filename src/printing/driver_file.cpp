@@ -8,7 +8,7 @@
 
 #include "platform/pc.h"
 #include "printing/print_output.h"
-#include "shell/data_files.h"
+#include "base/data_files.h"
 #include "text/heap.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // its escape sequences.
 #pragma once
 #include <cstdint>
-#include "printing/driver.h"
+#include "base/printer_driver.h"
 
 // Loads the driver file `name` (looked for as a data file).  0 when it
 // cannot be opened: the built-in driver stays in force.  1 when loaded.  A

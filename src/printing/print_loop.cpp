@@ -12,17 +12,17 @@
 #include "platform/cp866.h"
 #include "platform/pc.h"
 #include "printing/compose.h"
-#include "printing/driver.h"
+#include "base/printer_driver.h"
 #include "printing/driver_file.h"
 #include "printing/print_menu.h"
 #include "printing/print_output.h"
 #include "printing/printer_fonts.h"
-#include "printing/units.h"
+#include "base/print_units.h"
 #include "screen/status.h"
 #include "shell/config.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
-#include "shell/windows.h"
+#include "base/settings.h"
+#include "base/messages.h"
+#include "editor/window_frames.h"
 #include "text/text_store.h"
 
 int32_t job_left_offset = 0;
@@ -61,12 +61,12 @@ void print_command_line(const uint8_t* s) {
         box_repeat_mode = s[2] == '+';
     } else if (cmd == 'U' || cmd == GHE_UPPER) {
         PrinterDriver& d = printer_driver;
-        if (s[2] < '0' || s[2] > '7' || !d.font_sets || print_font_set < 0 || print_font_set >= d.font_set_count)
+        if (s[2] < '0' || s[2] > '7' || !d.font_sets || settings.print_font_set < 0 || settings.print_font_set >= d.font_set_count)
             return;
         const char* name = (const char*)s + 3;
         for (int i = 0; i < d.font_count; i++)
             if (d.fonts[i].name && std::strcmp(d.fonts[i].name, name) == 0) {
-                d.font_sets[print_font_set].font_of[s[2] - '0'] = uint8_t(i);
+                d.font_sets[settings.print_font_set].font_of[s[2] - '0'] = uint8_t(i);
                 return;
             }
     } else if (cmd == 'f' || cmd == ER_LOWER) {
@@ -171,7 +171,7 @@ int print_current_text() {
     show_menu_line(nullptr);
     print_file_close();
     int result = 1;
-    if (print_destination == 0) {
+    if (settings.print_destination == 0) {
         if (!prompt_line(CP866("Введите имя файла, в который нужно направить выдачу"),
                          "Enter file name to save printout", print_file_name))
             return 0;
@@ -188,10 +188,10 @@ int print_current_text() {
             return 1;
         }
     }
-    WindowSlot& slot = window_slots[current_window];
+    WindowSlot& slot = window_table.slots[window_table.current];
     TextBuffer* t = slot.text;
-    if (print_job_start(print_left_field, t->line_spacing * 1.68, t->print_width_mm, t->right_margin,
-                        print_paper_kind)) {
+    if (print_job_start(settings.print_left_field, t->line_spacing * 1.68, t->print_width_mm, t->right_margin,
+                        settings.print_paper_kind)) {
         int32_t started_on = text_line_no(t);
         text_move_top(t);
         window_frame_draw();

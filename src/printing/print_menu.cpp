@@ -7,10 +7,10 @@
 #include "editor/prompt.h"
 #include "menus/menu_engine.h"
 #include "platform/cp866.h"
-#include "printing/driver.h"
-#include "printing/units.h"
+#include "base/printer_driver.h"
+#include "base/print_units.h"
 #include "shell/config.h"
-#include "shell/windows.h"
+#include "editor/window_frames.h"
 #include "text/para.h"
 
 namespace {
@@ -26,21 +26,21 @@ char left_ru[40], left_en[40];
 
 int print_menu() {
     PrinterDriver& d = printer_driver;
-    if (print_font_set >= d.font_set_count || print_font_set < 0) print_font_set = 0;
+    if (settings.print_font_set >= d.font_set_count || settings.print_font_set < 0) settings.print_font_set = 0;
     int16_t item = 0;
     for (;;) {
-        if (print_left_field < 0) print_left_field = 0;
-        if (print_left_field > 100) print_left_field = 100;
+        if (settings.print_left_field < 0) settings.print_left_field = 0;
+        if (settings.print_left_field > 100) settings.print_left_field = 100;
         const char* set_name =
-            d.font_sets && print_font_set < d.font_set_count && d.font_sets[print_font_set].name
-                ? d.font_sets[print_font_set].name
+            d.font_sets && settings.print_font_set < d.font_set_count && d.font_sets[settings.print_font_set].name
+                ? d.font_sets[settings.print_font_set].name
                 : "";
         std::snprintf(fonts_ru, sizeof fonts_ru, "%s%s ", CP866("Гарнитура:"), set_name);
         std::snprintf(fonts_en, sizeof fonts_en, "Fonts:%s ", set_name);
-        std::snprintf(quality_ru, sizeof quality_ru, "%s%d ", CP866("Качество:"), int(print_quality));
-        std::snprintf(quality_en, sizeof quality_en, "Quality:%d ", int(print_quality));
-        std::snprintf(left_ru, sizeof left_ru, "%s%d ", CP866("ЛевоеПоле:"), int(print_left_field));
-        std::snprintf(left_en, sizeof left_en, "LeftField:%d ", int(print_left_field));
+        std::snprintf(quality_ru, sizeof quality_ru, "%s%d ", CP866("Качество:"), int(settings.print_quality));
+        std::snprintf(quality_en, sizeof quality_en, "Quality:%d ", int(settings.print_quality));
+        std::snprintf(left_ru, sizeof left_ru, "%s%d ", CP866("ЛевоеПоле:"), int(settings.print_left_field));
+        std::snprintf(left_en, sizeof left_en, "LeftField:%d ", int(settings.print_left_field));
         const MenuItem table[PRINT_MENU_COUNT] = {
             {CP866("Начать "), "Start ", CP866("Начать распечатку"), "Start printing"},
             {fonts_ru, fonts_en, CP866("Выбор коплекта шрифтов - клавишей ENTER"), "Select font complex - hit ENTER"},
@@ -48,16 +48,16 @@ int print_menu() {
              "Select quality level for graphics fonts"},
             {left_ru, left_en, CP866("Задание сдвига текста от левого края бумаги в мм."),
              "Left margin (distance from the left border of paper) in mm."},
-            {print_paper_kind ? CP866("ЛИСТЫ ") : CP866("ЛЕНТА "), print_paper_kind ? "SHEETS " : "SCROLL ",
+            {settings.print_paper_kind ? CP866("ЛИСТЫ ") : CP866("ЛЕНТА "), settings.print_paper_kind ? "SHEETS " : "SCROLL ",
              CP866("Выбор типа бумаги клавишей ENTER (отдельные ЛИСТЫ, сплошная ЛЕНТА)"),
              "Kind of paper (SHEETS, SCROLL) hit ENTER"},
-            {print_destination ? CP866("ПРИНТЕР ") : CP866("ФАЙЛ "), print_destination ? "PRINTER " : "FILE ",
+            {settings.print_destination ? CP866("ПРИНТЕР ") : CP866("ФАЙЛ "), settings.print_destination ? "PRINTER " : "FILE ",
              CP866("Выбор получателя выдачи: ПРИНТЕР или ФАЙЛ"), "Select output destination: PRINTER or FILE"},
         };
-        print_select(print_quality, print_font_set);
+        print_select(settings.print_quality, settings.print_font_set);
         // Character widths follow the font set: the margins follow them.
         for (int i = 0; i < WINDOW_COUNT; i++)
-            if (window_slots[i].text) margin_from_print_width(window_slots[i].text);
+            if (window_table.slots[i].text) margin_from_print_width(window_table.slots[i].text);
         int16_t choice = run_menu(table, PRINT_MENU_COUNT, item);
         if (choice < 0) return 0;
         item = choice;
@@ -65,28 +65,28 @@ int print_menu() {
         case PRINT_START:
             return 1;
         case PRINT_FONTS:
-            if (d.font_set_count > 0) print_font_set = int16_t((print_font_set + 1) % d.font_set_count);
+            if (d.font_set_count > 0) settings.print_font_set = int16_t((settings.print_font_set + 1) % d.font_set_count);
             break;
         case PRINT_QUALITY:
-            if (d.quality_levels > 0) print_quality = int16_t(print_quality % d.quality_levels + 1);
+            if (d.quality_levels > 0) settings.print_quality = int16_t(settings.print_quality % d.quality_levels + 1);
             break;
         case PRINT_LEFT_FIELD: {
             char buffer[256];
-            std::snprintf(buffer, sizeof buffer, "%d", int(print_left_field));
+            std::snprintf(buffer, sizeof buffer, "%d", int(settings.print_left_field));
             if (prompt_line(CP866("Введите размер отступа от левого края бумаги (в мм.)"), "Enter left margin (in mm.)",
                             buffer)) {
                 long v = std::strtol(buffer, nullptr, 10);
                 if (v > 100) v = 100;
                 if (v < 0) v = 0;
-                print_left_field = int16_t(v);
+                settings.print_left_field = int16_t(v);
             }
             break;
         }
         case PRINT_PAPER:
-            print_paper_kind = print_paper_kind ? 0 : 1;
+            settings.print_paper_kind = settings.print_paper_kind ? 0 : 1;
             break;
         case PRINT_DESTINATION:
-            print_destination = print_destination ? 0 : 1;
+            settings.print_destination = settings.print_destination ? 0 : 1;
             break;
         default:
             break;

@@ -9,8 +9,8 @@
 #include "platform/pc.h"
 #include "screen/status.h"
 #include "shell/config.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
+#include "base/settings.h"
+#include "base/messages.h"
 
 char print_file_name[PRINT_FILE_NAME_SIZE] = "TEXT.PRN";
 int16_t print_file_open = 0;
@@ -83,7 +83,7 @@ void print_file_close() {
 
 void print_output(const uint8_t* bytes, long n) {
     if (n <= 0) return;
-    if (print_destination == 0) {
+    if (settings.print_destination == 0) {
         if (print_output_tap) print_output_tap(bytes, n);
         if (!print_file_open) return;
         if (dos_write(print_file_handle, bytes, n) != n) {
@@ -98,9 +98,9 @@ void print_output(const uint8_t* bytes, long n) {
         if (!printing_enabled) return;
         if (print_output_tap) print_output_tap(bytes + i, 1);
         uint8_t status = printer_port_print(bytes[i]);
-        if (printer_status_ready(status) || printer_retry_count == 0) continue;
+        if (printer_status_ready(status) || settings.printer_retry_count == 0) continue;
         bool ready = false;
-        for (int k = 0; k < printer_retry_count && !ready; k++)
+        for (int k = 0; k < settings.printer_retry_count && !ready; k++)
             ready = printer_status_ready(printer_port_status());
         if (ready) continue;
         if (message_choice(CP866("Ошибка на печатающем устройстве. ESC - прекратить печать, ENTER - продолжить"),
@@ -110,7 +110,7 @@ void print_output(const uint8_t* bytes, long n) {
 }
 
 int printer_ready() {
-    if (print_destination == 0) return 1;
+    if (settings.print_destination == 0) return 1;
     return printer_status_ready(printer_port_status());
 }
 

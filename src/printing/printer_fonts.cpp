@@ -10,10 +10,10 @@
 #include "platform/cp866.h"
 #include "platform/pc.h"
 #include "printing/compose.h"
-#include "printing/driver.h"
+#include "base/printer_driver.h"
 #include "printing/driver_file.h"
 #include "printing/print_output.h"
-#include "shell/data_files.h"
+#include "base/data_files.h"
 #include "text/heap.h"
 
 uint8_t raster_buffer[RASTER_SIZE];

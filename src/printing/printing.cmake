@@ -1,9 +1,5 @@
 # Sources of this area, listed one by one (no globs).
 list(APPEND SKR_SOURCES
-  src/printing/driver.cpp
-  src/printing/units.cpp
-)
-list(APPEND SKR_SOURCES
   src/printing/driver_file.cpp
   src/printing/print_output.cpp
   src/printing/print_menu.cpp

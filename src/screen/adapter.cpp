@@ -91,7 +91,7 @@ AdapterType detect_adapter() {
 int16_t screen_init(int16_t graphics_wanted) {
     int16_t result = 1;
     if (adapter == ADAPTER_TYPE_NONE) {
-        AdapterType a = adapter_choice >= 0 ? adapter_choice : detect_adapter();
+        AdapterType a = settings.adapter_choice >= 0 ? settings.adapter_choice : detect_adapter();
         if (a > ADAPTER_TYPE_EGA) a = ADAPTER_TYPE_EGA;
         if (a == 2) a = ADAPTER_TYPE_CGA;   // no such adapter: take the colour card
         if (a < 0) a = ADAPTER_TYPE_MDA;
@@ -100,21 +100,21 @@ int16_t screen_init(int16_t graphics_wanted) {
         fonts_result = screen_fonts_load();
         result = fonts_result;
     }
-    graphics_mode = int16_t(graphics_wanted && adapter > 0);
-    set_video_mode(graphics_mode);
+    run_state.graphics_mode = int16_t(graphics_wanted && adapter > 0);
+    set_video_mode(run_state.graphics_mode);
     return result;
 }
 
 void screen_toggle_graphics() {
     if (adapter <= 0) return;
-    graphics_mode = int16_t(!graphics_mode);
-    set_video_mode(graphics_mode);
+    run_state.graphics_mode = int16_t(!run_state.graphics_mode);
+    set_video_mode(run_state.graphics_mode);
 }
 
 void set_video_mode(int16_t graphics) {
     if (adapter <= 0) graphics = 0;   // MDA has no graphics mode
-    graphics_mode = int16_t(graphics != 0);
-    if (graphics_mode) {
+    run_state.graphics_mode = int16_t(graphics != 0);
+    if (run_state.graphics_mode) {
         row_stride = adapter_params.graphics_stride;
         video_segment = adapter_params.graphics_segment;
     } else {
@@ -122,10 +122,10 @@ void set_video_mode(int16_t graphics) {
         video_segment = adapter_params.text_segment;
     }
     switch (adapter) {
-        case ADAPTER_TYPE_CGA: bios_set_video_mode(graphics_mode ? 0x06 : 0x03); break;
-        case ADAPTER_TYPE_EGA: bios_set_video_mode(graphics_mode ? 0x10 : 0x03); break;
+        case ADAPTER_TYPE_CGA: bios_set_video_mode(run_state.graphics_mode ? 0x06 : 0x03); break;
+        case ADAPTER_TYPE_EGA: bios_set_video_mode(run_state.graphics_mode ? 0x10 : 0x03); break;
         case ADAPTER_TYPE_HERCULES:
-            if (graphics_mode)
+            if (run_state.graphics_mode)
                 hercules_graphics_on();
             else
                 bios_set_video_mode(0x07);
@@ -142,7 +142,7 @@ void set_video_mode(int16_t graphics) {
 
 void screen_reset() {
     adapter = ADAPTER_TYPE_NONE;
-    graphics_mode = 0;
+    run_state.graphics_mode = 0;
     adapter_params = params_ega;
     video_segment = 0xB800;
     row_stride = 160;

@@ -2,10 +2,10 @@
 // segments and row geometry that belong to it, and the switch between the
 // text mode and the graphics mode.  The screen is 80 x 25 cells in both.
 //
-// adapter_choice (the -A option) and graphics_mode live in shell/globals.h.
+// settings.adapter_choice (the -A option) and run_state.graphics_mode live in shell/globals.h.
 #pragma once
 #include <cstdint>
-#include "shell/globals.h"
+#include "base/settings.h"
 
 // 0 MDA, 1 Hercules, 3 CGA, 4 EGA; -1 before the first screen_init.
 // detect_adapter may answer 5 for a VGA, which is driven as an EGA.
@@ -43,9 +43,9 @@ extern uint16_t row_stride;
 // What adapter the machine has: 5 VGA, 4 EGA, 3 CGA, 1 Hercules, 0 MDA.
 AdapterType detect_adapter();
 
-// First call: chooses the adapter (adapter_choice or detection), loads the
+// First call: chooses the adapter (settings.adapter_choice or detection), loads the
 // screen fonts and answers 1 when every wanted font was loaded, else 0.
-// Every call: graphics_mode := graphics_wanted on an adapter above MDA, then
+// Every call: run_state.graphics_mode := graphics_wanted on an adapter above MDA, then
 // set_video_mode.  Later calls answer 1.
 int16_t screen_init(int16_t graphics_wanted);
 

@@ -13,7 +13,7 @@
 #include "screen/adapter.h"
 #include "screen/screen_fonts.h"
 #include "screen/window.h"
-#include "shell/globals.h"
+#include "base/settings.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ bool screen_write_png(const char* path) {
     if (!path) return false;
     std::vector<uint8_t> pixels;
     int width, height;
-    if (graphics_mode && video_pixel_width() > 0 && video_pixel_height() > 0) {
+    if (run_state.graphics_mode && video_pixel_width() > 0 && video_pixel_height() > 0) {
         width = video_pixel_width();
         height = video_pixel_height();
         pixels.resize(size_t(width) * size_t(height));

@@ -6,4 +6,5 @@ list(APPEND SKR_SOURCES
   src/screen/screen_fonts.cpp
   src/screen/status.cpp
   src/screen/png.cpp
+  src/screen/help.cpp
 )

@@ -7,8 +7,8 @@
 
 #include "platform/pc.h"
 #include "screen/adapter.h"
-#include "shell/data_files.h"
-#include "shell/globals.h"
+#include "base/data_files.h"
+#include "base/settings.h"
 #include "text/heap.h"
 
 // screen_font0 and builtin_font_8x8 are generated at build time.
@@ -77,7 +77,7 @@ int16_t screen_fonts_load() {
     int16_t result = 1;
     bool font0_loaded = false;
     for (int i = 0; i < SCREEN_FONT_COUNT; ++i) {
-        if (i > 0 && !screen_font_wanted[i]) continue;
+        if (i > 0 && !settings.screen_font_wanted[i]) continue;
         char name[16];
         std::strncpy(name, adapter_params.font_template, sizeof name - 1);
         name[sizeof name - 1] = 0;

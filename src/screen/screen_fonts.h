@@ -16,7 +16,7 @@ extern const uint8_t builtin_font_8x8[256 * 8];
 // file when found, else the 8 x 8 glyphs stretched).
 const uint8_t* screen_font_8x14();
 
-// Loads every wanted font (screen_font_wanted) for the adapter's template
+// Loads every wanted font (settings.screen_font_wanted) for the adapter's template
 // and height; once only.  1 when every wanted font was loaded.
 int16_t screen_fonts_load();
 // The glyphs of font n (0-7).

@@ -10,10 +10,9 @@
 #include "platform/cp866.h"
 #include "platform/pc.h"
 #include "screen/adapter.h"
-#include "shell/errors.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
-#include "shell/seams.h"
+#include "base/errors.h"
+#include "base/settings.h"
+#include "base/messages.h"
 
 ScreenAttr message_line_attribute = 0x07;
 ScreenAttr menu_line_attribute = 0x07;
@@ -37,7 +36,7 @@ struct SaveLevel {
 SaveLevel save_stack[SAVE_STACK_LEVELS];
 
 bool two_colour_graphics() {
-    return graphics_mode && (adapter == ADAPTER_TYPE_CGA || adapter == ADAPTER_TYPE_HERCULES);
+    return run_state.graphics_mode && (adapter == ADAPTER_TYPE_CGA || adapter == ADAPTER_TYPE_HERCULES);
 }
 
 ScreenAttr field_attribute() { return ScreenAttr(status_line_attribute ^ SCREEN_ATTR_INVERT); }
@@ -173,8 +172,16 @@ KeyCode message_wait_key(const char* russian, const char* english) {
     // rows 0 and 1 cleared, then the menu hint puts back what belongs there
     show_message_line(nullptr);
     show_menu_line(nullptr);
-    shell_show_menu_hint();
+    status_show_menu_hint();
     return key;
+}
+
+static void (*menu_hint_painter)() = nullptr;
+
+void status_set_menu_hint_painter(void (*paint)()) { menu_hint_painter = paint; }
+
+void status_show_menu_hint() {
+    if (menu_hint_painter) menu_hint_painter();
 }
 
 // ------------------------------------------------------------- status line
@@ -289,10 +296,10 @@ void status_show_note(const char* text) {
 }
 
 const char* status_layout_indicator() {
-    if (!own_keyboard_driver) return " *** ";
+    if (!settings.own_keyboard_driver) return " *** ";
     if (!layout_alternative_active())
-        return latin_layout ? pick_message(CP866(" ЛАТ "), " LAT ") : pick_message(CP866(" РУС "), " RUS ");
-    return latin_layout ? " lat " : " nat ";
+        return settings.latin_layout ? pick_message(CP866(" ЛАТ "), " LAT ") : pick_message(CP866(" РУС "), " RUS ");
+    return settings.latin_layout ? " lat " : " nat ";
 }
 
 const char* status_month_name(int month) {

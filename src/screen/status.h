@@ -90,3 +90,9 @@ void prompt_window_close();
 
 // The save stack emptied and note_column 0 (tests).
 void status_reset();
+
+// Rows 0 and 1 back to what belongs there while no menu is open: the menu
+// hint, which the menus paint; the top of the program registers the painter
+// (none: nothing is painted).
+void status_set_menu_hint_painter(void (*paint)());
+void status_show_menu_hint();

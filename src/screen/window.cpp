@@ -10,7 +10,7 @@
 #include "screen/adapter.h"
 #include "screen/graphics.h"
 #include "screen/screen_fonts.h"
-#include "shell/globals.h"
+#include "base/settings.h"
 
 WindowGeometry screen_window;
 DrawState pen;
@@ -133,7 +133,7 @@ void window_reset() {
 }
 
 void snow_wait() {
-    if (!adapter_params.snow_wait || graphics_mode) return;
+    if (!adapter_params.snow_wait || run_state.graphics_mode) return;
     // The waits are bounded: a machine whose status port never changes must
     // not hang the screen.
     int guard = 4096;
@@ -152,7 +152,7 @@ void screen_goto(int16_t row, int16_t col) {
     pen.column = col;
     pen.row = row;
     uint16_t offset = uint16_t(uint16_t(row) * row_stride);
-    if (graphics_mode && adapter == ADAPTER_TYPE_HERCULES && (row & 1))
+    if (run_state.graphics_mode && adapter == ADAPTER_TYPE_HERCULES && (row & 1))
         offset = uint16_t(offset + 16339);   // odd rows start in bank 2
     pen.row_offset = offset;
 }
@@ -160,7 +160,7 @@ void screen_goto(int16_t row, int16_t col) {
 void screen_put_char(uint8_t ch) {
     int col = pen.column;
     if (col >= pen.clip_left && col <= pen.clip_right && on_screen(pen.row, col)) {
-        if (graphics_mode)
+        if (run_state.graphics_mode)
             graphics_put_char(pen.row, int16_t(col), ch);
         else
             text_cell_write(pen.row, col, ch, effective_attribute());
@@ -205,7 +205,7 @@ void screen_put_text(const char* text) {
 void screen_clear_cells(int16_t n) {
     int first, last;
     if (visible_span(n, first, last)) {
-        if (graphics_mode) {
+        if (run_state.graphics_mode) {
             graphics_clear_cells(pen.row, int16_t(first), int16_t(last - first + 1));
         } else {
             ScreenAttr a = effective_attribute();
@@ -218,7 +218,7 @@ void screen_clear_cells(int16_t n) {
 void screen_invert_cells(int16_t n) {
     int first, last;
     if (visible_span(n, first, last)) {
-        if (graphics_mode) {
+        if (run_state.graphics_mode) {
             graphics_invert_cells(pen.row, int16_t(first), int16_t(last - first + 1));
         } else {
             for (int c = first; c <= last; ++c) text_cell_invert(pen.row, c);
@@ -237,13 +237,13 @@ void scroll_region(int16_t top, int16_t bottom, int16_t left, int16_t right, int
     if (left < 0) left = 0;
     if (bottom > SCREEN_ROWS - 1) bottom = SCREEN_ROWS - 1;
     if (right > SCREEN_COLS - 1) right = SCREEN_COLS - 1;
-    if (graphics_mode && right >= left && bottom >= top) graphics_mark_vacated(top, bottom, left, right, n);
-    if (graphics_mode && (adapter == ADAPTER_TYPE_HERCULES || (adapter == ADAPTER_TYPE_CGA && n == -1))) {
+    if (run_state.graphics_mode && right >= left && bottom >= top) graphics_mark_vacated(top, bottom, left, right, n);
+    if (run_state.graphics_mode && (adapter == ADAPTER_TYPE_HERCULES || (adapter == ADAPTER_TYPE_CGA && n == -1))) {
         if (right >= left && bottom >= top) graphics_scroll(top, bottom, left, right, n);
         return;
     }
     if (right >= left && bottom > top) {
-        uint8_t fill = (graphics_mode && adapter == ADAPTER_TYPE_CGA) ? 0 : pen.attribute;
+        uint8_t fill = (run_state.graphics_mode && adapter == ADAPTER_TYPE_CGA) ? 0 : pen.attribute;
         bios_scroll(n, top, left, bottom, right, fill);   // the cell records move along
     }
 }
@@ -254,7 +254,7 @@ void define_window(const char* title, WindowFlags flags, int16_t origin_row, int
                    int16_t height, int16_t width, ScreenAttr attribute,
                    int16_t inner_top, int16_t inner_left, int16_t inner_bottom, int16_t inner_right,
                    int16_t outer_top, int16_t outer_left, int16_t outer_bottom, int16_t outer_right) {
-    if (!graphics_mode && (adapter == ADAPTER_TYPE_MDA || adapter == ADAPTER_TYPE_HERCULES))
+    if (!run_state.graphics_mode && (adapter == ADAPTER_TYPE_MDA || adapter == ADAPTER_TYPE_HERCULES))
         attribute = 0x07;
     WindowGeometry& w = screen_window;
     w.title = title;
@@ -423,7 +423,7 @@ void window_set_cursor(int16_t row, int16_t col) {
     int r = screen_window.origin_row + row;
     int c = screen_window.origin_col + col;
     bios_set_cursor(r, c);
-    if (graphics_mode && on_screen(r, c)) graphics_invert_cells(int16_t(r), int16_t(c), 1);
+    if (run_state.graphics_mode && on_screen(r, c)) graphics_invert_cells(int16_t(r), int16_t(c), 1);
 }
 
 void hide_cursor() {
@@ -431,7 +431,7 @@ void hide_cursor() {
     bios_get_cursor(r, c);
     if (r >= SCREEN_ROWS) return;
     bios_set_cursor(SCREEN_ROWS, 0);
-    if (graphics_mode && on_screen(r, c)) graphics_invert_cells(int16_t(r), int16_t(c), 1);
+    if (run_state.graphics_mode && on_screen(r, c)) graphics_invert_cells(int16_t(r), int16_t(c), 1);
 }
 
 void window_invert_outline(int16_t row, int16_t col, int16_t height, int16_t width) {

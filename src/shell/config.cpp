@@ -8,17 +8,12 @@
 
 #include "editor/edit_loop.h"
 #include "platform/pc.h"
-#include "printing/units.h"
-#include "shell/data_files.h"
-#include "shell/globals.h"
-#include "shell/windows.h"
+#include "base/print_units.h"
+#include "base/data_files.h"
+#include "base/settings.h"
+#include "base/windows.h"
 #include "text/text_store.h"
 
-char tab_ruler[TAB_RULER_SIZE];
-int16_t print_destination = 1;
-int16_t print_left_field = 20;
-int16_t print_paper_kind = 1;
-int16_t config_screen_mode = 0;
 
 enum { CONFIG_NUMBERS = 20 };
 
@@ -80,24 +75,24 @@ static int config_write_file(const char* path, const std::string& out) {
 
 int config_save_to(const char* path) {
     std::string out;
-    long first[CONFIG_NUMBERS] = {CONFIG_MARK, message_language, graphics_mode, latin_layout,
-                                  insert_mode, print_destination, print_left_field, print_quality,
-                                  print_font_set, print_paper_kind, spelling_wanted};
+    long first[CONFIG_NUMBERS] = {CONFIG_MARK, settings.message_language, run_state.graphics_mode, settings.latin_layout,
+                                  settings.insert_mode, settings.print_destination, settings.print_left_field, settings.print_quality,
+                                  settings.print_font_set, settings.print_paper_kind, settings.spelling_wanted};
     for (int i = 11; i < CONFIG_NUMBERS; i++) first[i] = -1;
     put_numbers(out, first, CONFIG_NUMBERS, " %ld");
 
     // The ruler is normalised in place: '!' stays, anything else becomes '.'.
     int n = 0;
-    while (n < TAB_RULER_MAX && tab_ruler[n]) {
-        if (tab_ruler[n] != '!') tab_ruler[n] = '.';
+    while (n < TAB_RULER_MAX && settings.tab_ruler[n]) {
+        if (settings.tab_ruler[n] != '!') settings.tab_ruler[n] = '.';
         n++;
     }
-    tab_ruler[n] = 0;
-    out += tab_ruler;
+    settings.tab_ruler[n] = 0;
+    out += settings.tab_ruler;
     out += "\r\n";
 
     for (int w = 0; w < WINDOW_COUNT; w++) {
-        const WindowSlot& s = window_slots[w];
+        const WindowSlot& s = window_table.slots[w];
         const TextBuffer* t = s.text;
         long v[CONFIG_NUMBERS] = {w + 1, s.top, s.left, s.height, s.width, s.background,
                                   s.foreground};
@@ -116,7 +111,7 @@ int config_save_to(const char* path) {
         v[17] = v[18] = v[19] = -1;
         put_numbers(out, v, CONFIG_NUMBERS, " %2ld");
     }
-    out += printer_driver_name;
+    out += settings.printer_driver_name;
     out += "\r\n";
 
     return config_write_file(path, out);
@@ -164,7 +159,7 @@ static bool line_numbers(const std::string& line, long* v) {
 }
 
 void config_load(const char* name) {
-    config_screen_mode = graphics_mode;
+    settings.config_screen_mode = run_state.graphics_mode;
     DataStream* s = fopen_data_file(name);
     if (!s) return;
     long first[CONFIG_NUMBERS];
@@ -172,27 +167,27 @@ void config_load(const char* name) {
         if (!data_read_int(s, &first[i])) { data_close(s); return; }
     }
     if (first[0] != CONFIG_MARK) { data_close(s); return; }
-    message_language = (int16_t)first[1];
-    config_screen_mode = (int16_t)first[2];
-    latin_layout = (int16_t)first[3];
-    insert_mode = (uint8_t)first[4];
-    print_destination = (int16_t)first[5];
-    print_left_field = (int16_t)first[6];
-    print_quality = (int16_t)first[7];
-    print_font_set = (int16_t)first[8];
-    print_paper_kind = (int16_t)first[9];
-    spelling_wanted = (int16_t)first[10];
+    settings.message_language = (int16_t)first[1];
+    settings.config_screen_mode = (int16_t)first[2];
+    settings.latin_layout = (int16_t)first[3];
+    settings.insert_mode = (uint8_t)first[4];
+    settings.print_destination = (int16_t)first[5];
+    settings.print_left_field = (int16_t)first[6];
+    settings.print_quality = (int16_t)first[7];
+    settings.print_font_set = (int16_t)first[8];
+    settings.print_paper_kind = (int16_t)first[9];
+    settings.spelling_wanted = (int16_t)first[10];
     skip_line(s);
 
     std::string line;
     if (read_line(s, line, TAB_RULER_MAX)) {
         // In memory the ruler holds '!' and blanks.
-        std::memset(tab_ruler, 0, sizeof tab_ruler);
-        for (size_t i = 0; i < line.size(); i++) tab_ruler[i] = line[i] == '!' ? '!' : ' ';
+        std::memset(settings.tab_ruler, 0, sizeof settings.tab_ruler);
+        for (size_t i = 0; i < line.size(); i++) settings.tab_ruler[i] = line[i] == '!' ? '!' : ' ';
     }
 
     for (int w = 0; w < WINDOW_COUNT; w++) {
-        WindowSlot& slot = window_slots[w];
+        WindowSlot& slot = window_table.slots[w];
         slot.file_name[0] = 0;
         slot.modified = 0;
     }
@@ -200,7 +195,7 @@ void config_load(const char* name) {
         if (!read_line(s, line, 4096)) break;
         long v[CONFIG_NUMBERS];
         if (!line_numbers(line, v) || v[0] != w + 1) continue;
-        WindowSlot& slot = window_slots[w];
+        WindowSlot& slot = window_table.slots[w];
         slot.top = (uint8_t)v[1];
         slot.left = (uint8_t)v[2];
         slot.height = (uint8_t)v[3];
@@ -219,9 +214,9 @@ void config_load(const char* name) {
             t->line_spacing = (uint8_t)v[16];
         }
     }
-    if (read_line(s, line, sizeof printer_driver_name - 1)) {
-        std::memcpy(printer_driver_name, line.data(), line.size());
-        printer_driver_name[line.size()] = 0;
+    if (read_line(s, line, sizeof settings.printer_driver_name - 1)) {
+        std::memcpy(settings.printer_driver_name, line.data(), line.size());
+        settings.printer_driver_name[line.size()] = 0;
     }
     data_close(s);
 }

@@ -5,21 +5,7 @@
 #pragma once
 #include <cstdint>
 
-// The tab ruler: NUL-terminated; position n is a tab stop when it holds '!'
-// (blanks elsewhere in memory).  At most 250 positions are filled.
-enum { TAB_RULER_SIZE = 256, TAB_RULER_MAX = 250 };
-extern char tab_ruler[TAB_RULER_SIZE];
-
-// Print settings kept in the configuration (the print menu edits them;
-// quality and font set are print_quality / print_font_set of
-// printing/units.h).
-extern int16_t print_destination;   // 1 printer, 0 file (default 1)
-extern int16_t print_left_field;    // mm from the paper's left edge (default 20)
-extern int16_t print_paper_kind;    // 1 separate sheets, 0 continuous (default 1)
-
-// The screen mode the last config_load asked for (1 graphics, 0 text);
-// start-up switches to it.  config_load starts it from graphics_mode.
-extern int16_t config_screen_mode;
+#include "base/settings.h"
 
 enum { CONFIG_MARK = 1985 };
 

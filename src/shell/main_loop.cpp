@@ -1,33 +1,34 @@
 #include "editor/edit_loop.h"
 #include "screen/adapter.h"
-#include "shell/globals.h"
-#include "shell/seams.h"
+#include "base/settings.h"
+#include "menus/menus.h"
+#include "screen/help.h"
 #include "shell/startup.h"
-#include "shell/windows.h"
+#include "editor/window_frames.h"
 
 KeyCode main_loop_pass(KeyCode first_key) {
-    if (next_window >= WINDOW_COUNT) next_window = 0;
-    current_window = next_window;
+    if (window_table.next >= WINDOW_COUNT) window_table.next = 0;
+    window_table.current = window_table.next;
     window_frame_draw();
-    WindowSlot& slot = window_slots[current_window];
+    WindowSlot& slot = window_table.slots[window_table.current];
     KeyCode result = edit_loop(slot.text, first_key, 0);
     if (edit_text_changed()) slot.modified = 1;
-    next_window = current_window;
+    window_table.next = window_table.current;
     KeyCode next_first = 0;
     switch (result) {
     case KEY_F1:
-        shell_help_view();
+        help_view();
         redraw_all_windows();
         break;
     case KEY_F10:
-        next_first = shell_run_main_menu();
+        next_first = run_main_menu();
         break;
     case KEY_SHIFT_F9:
         screen_toggle_graphics();
         redraw_all_windows();
         break;
     case KEY_CTRL_F10:
-        shell_window_setup_dialog();
+        window_setup_dialog();
         redraw_all_windows();
         break;
     case KEY_ALT_F9:
@@ -35,7 +36,7 @@ KeyCode main_loop_pass(KeyCode first_key) {
         break;
     default:
         if (result <= KEY_ALT_1 && result >= KEY_ALT_0)
-            next_window = (uint8_t)(-result - 120);
+            window_table.next = (uint8_t)(-result - 120);
         break;
     }
     return next_first;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/pc.h"
-#include "shell/globals.h"
+#include "base/settings.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ int16_t option_number(const char* s) {
 void option_apply(const char* arg) {
     switch (arg[1]) {
     case '*':
-        printer_retry_count = option_number(arg + 2);
+        settings.printer_retry_count = option_number(arg + 2);
         break;
     case '1':
     case 'M':
@@ -36,37 +36,37 @@ void option_apply(const char* arg) {
         dos_exit(1);
     case 'A':
         switch (arg[2]) {
-        case 'C': adapter_choice = 3; break;
-        case 'E': adapter_choice = 4; break;
-        case 'H': adapter_choice = 1; break;
-        case 'M': adapter_choice = 0; break;
+        case 'C': settings.adapter_choice = 3; break;
+        case 'E': settings.adapter_choice = 4; break;
+        case 'H': settings.adapter_choice = 1; break;
+        case 'M': settings.adapter_choice = 0; break;
         default: break;
         }
         break;
     case 'F':
         if (arg[2] >= '1' && arg[2] <= '7') {
-            screen_font_wanted[arg[2] - '0'] = arg[3] == '+' ? 1 : 0;
+            settings.screen_font_wanted[arg[2] - '0'] = arg[3] == '+' ? 1 : 0;
         } else if (arg[2] == '9') {
-            own_keyboard_driver = arg[3] == '+' ? 1 : 0;
+            settings.own_keyboard_driver = arg[3] == '+' ? 1 : 0;
         }
         break;
     case 'L':
-        latin_layout = 1;
+        settings.latin_layout = 1;
         break;
     case 'R':
-        latin_layout = 0;
+        settings.latin_layout = 0;
         break;
     case 'P':
     case 'p': {
         // The name of the printer driver file: as long as a host path may be.
         size_t n = std::strlen(arg + 2);
-        if (n > sizeof printer_driver_name - 1) n = sizeof printer_driver_name - 1;
-        std::memcpy(printer_driver_name, arg + 2, n);
-        printer_driver_name[n] = 0;
+        if (n > sizeof settings.printer_driver_name - 1) n = sizeof settings.printer_driver_name - 1;
+        std::memcpy(settings.printer_driver_name, arg + 2, n);
+        settings.printer_driver_name[n] = 0;
         break;
     }
     case 'S':
-        spelling_wanted = arg[2] == '+' ? 1 : 0;
+        settings.spelling_wanted = arg[2] == '+' ? 1 : 0;
         break;
     default:
         break;  // other letters, -W (files), and "--" long options
@@ -76,9 +76,9 @@ void option_apply(const char* arg) {
 }  // namespace
 
 void options_read(int argc, char** argv) {
-    screen_font_wanted[5] = 0;
-    screen_font_wanted[6] = 0;
-    screen_font_wanted[7] = 0;
+    settings.screen_font_wanted[5] = 0;
+    settings.screen_font_wanted[6] = 0;
+    settings.screen_font_wanted[7] = 0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg && arg[0] == '-') option_apply(arg);

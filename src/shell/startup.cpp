@@ -7,17 +7,20 @@
 #include "keyboard/macros.h"
 #include "platform/cp866.h"
 #include "platform/pc.h"
-#include "printing/driver.h"
-#include "printing/units.h"
+#include "base/printer_driver.h"
+#include "base/print_units.h"
 #include "screen/adapter.h"
 #include "screen/status.h"
 #include "screen/window.h"
 #include "shell/config.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
+#include "base/settings.h"
+#include "base/messages.h"
 #include "shell/options.h"
-#include "shell/seams.h"
-#include "shell/windows.h"
+#include "filer/expand_file.h"
+#include "printing/driver_file.h"
+#include "spelling/dictionary.h"
+#include "text/para.h"
+#include "editor/window_frames.h"
 #include "text/text_file.h"
 #include "text/text_store.h"
 
@@ -98,8 +101,8 @@ void load_command_line_files(int argc, char** argv) {
             continue;
         }
         if (counter >= WINDOW_COUNT) continue;
-        WindowSlot& slot = window_slots[counter];
-        std::string full = shell_expand_file_name(arg);
+        WindowSlot& slot = window_table.slots[counter];
+        std::string full = expand_file_name(arg);
         std::strncpy(slot.file_name, full.c_str(), FILE_NAME_SIZE - 1);
         slot.file_name[FILE_NAME_SIZE - 1] = 0;
         // A file that is there but could not be read whole (no memory, a
@@ -117,29 +120,29 @@ void skriban_main(int argc, char** argv) {
     startup_banner();
     window_slots_init();
     config_load("SETUP.SKR");
-    if (!shell_printer_driver_load(printer_driver_name))
+    if (!printer_driver_load(settings.printer_driver_name))
         message_wait_key(CP866("Не могу найти файл дрйвера принтера. Использую простейший драйвер"),
                          "Cannot fild printer driver file. Using default driver.");
-    if (print_quality > printer_driver.quality_levels) print_quality = printer_driver.quality_levels;
-    if (print_font_set >= printer_driver.font_set_count)
-        print_font_set = (int16_t)(printer_driver.font_set_count > 0 ? printer_driver.font_set_count - 1 : 0);
-    print_select(print_quality, print_font_set);
-    for (int i = 0; i < WINDOW_COUNT; i++) shell_margin_from_print_width(window_slots[i].text);
+    if (settings.print_quality > printer_driver.quality_levels) settings.print_quality = printer_driver.quality_levels;
+    if (settings.print_font_set >= printer_driver.font_set_count)
+        settings.print_font_set = (int16_t)(printer_driver.font_set_count > 0 ? printer_driver.font_set_count - 1 : 0);
+    print_select(settings.print_quality, settings.print_font_set);
+    for (int i = 0; i < WINDOW_COUNT; i++) margin_from_print_width(window_table.slots[i].text);
     keymacro_load();
     load_command_line_files(argc, argv);
-    startup_done = 1;
-    next_window = current_window = 0;
-    if (spelling_wanted) {
-        shell_dictionary_load_main("SKR-RES.VOC", "SKR-RES.VMP");
-        int second = shell_dictionary_load_second("SKR-RUS.VOC", "SKR-RUS.VMP");
-        spelling_available = (int16_t)second;
-        spelling_on_typing = (int16_t)second;
+    run_state.startup_done = 1;
+    window_table.next = window_table.current = 0;
+    if (settings.spelling_wanted) {
+        dictionary_load_main("SKR-RES.VOC", "SKR-RES.VMP");
+        int second = dictionary_load_second("SKR-RUS.VOC", "SKR-RUS.VMP");
+        settings.spelling_available = (int16_t)second;
+        settings.spelling_on_typing = (int16_t)second;
     } else {
-        spelling_on_typing = 0;
+        settings.spelling_on_typing = 0;
     }
     // redraw_all_windows sets the mode in force again: the mode asked for
     // needs its own call only when it is another one.
-    if (config_screen_mode != graphics_mode) screen_init(config_screen_mode);
+    if (settings.config_screen_mode != run_state.graphics_mode) screen_init(settings.config_screen_mode);
     redraw_all_windows();
     main_loop();
 }

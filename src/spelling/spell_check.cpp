@@ -3,14 +3,14 @@
 
 #include "editor/edit_state.h"
 #include "platform/pc.h"
-#include "shell/globals.h"
+#include "base/settings.h"
 #include "spelling/word_check.h"
 #include "spelling/work_dict.h"
 #include "text/chars.h"
 #include "text/text_store.h"
 
 int spell_word_accepted(const char* word) {
-    // Until a dictionary is loaded spelling_available stays 0 and no word
+    // Until a dictionary is loaded settings.spelling_available stays 0 and no word
     // reaches this point.
     return spell_check_word(word) || work_dictionary_contains(word);
 }
@@ -18,7 +18,7 @@ int spell_word_accepted(const char* word) {
 static bool word_char(unsigned char c) { return char_is_cyrillic(c) || c == '-'; }
 
 int spell_check_word_at(int16_t position, int beep) {
-    if (!spelling_available || position < 0 || position >= 250) return 1;
+    if (!settings.spelling_available || position < 0 || position >= 250) return 1;
     const char* chars = work_line.chars;
     const uint8_t* attrs = work_line.attrs;
     int len = 0;

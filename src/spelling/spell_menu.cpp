@@ -11,9 +11,9 @@
 #include "platform/cp866.h"
 #include "platform/pc.h"
 #include "screen/status.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
-#include "shell/windows.h"
+#include "base/settings.h"
+#include "base/messages.h"
+#include "editor/window_frames.h"
 #include "spelling/word_check.h"
 #include "spelling/work_dict.h"
 #include "text/blocks.h"
@@ -28,10 +28,10 @@ int16_t work_remembered = 0;
 // The answer of the working-dictionary prompts (emptied as the menu opens).
 char spell_prompt_buffer[4096];
 
-// Keeps latin_layout as it was, also when an error unwinds.
+// Keeps settings.latin_layout as it was, also when an error unwinds.
 struct LayoutKeeper {
-    int16_t saved = latin_layout;
-    ~LayoutKeeper() { latin_layout = saved; }
+    int16_t saved = settings.latin_layout;
+    ~LayoutKeeper() { settings.latin_layout = saved; }
 };
 
 void show_checking_notice() {
@@ -112,7 +112,7 @@ void work_dictionary_menu() {
     switch (i) {
     case 0: {
         LayoutKeeper keep;
-        latin_layout = 1;
+        settings.latin_layout = 1;
         if (prompt_line(CP866("Введите имя рабочего словаря для записи"), "Enter work dictionary name to save",
                         spell_prompt_buffer))
             work_dictionary_save(spell_prompt_buffer);
@@ -120,7 +120,7 @@ void work_dictionary_menu() {
     }
     case 1: {
         LayoutKeeper keep;
-        latin_layout = 1;
+        settings.latin_layout = 1;
         if (prompt_line(CP866("Введите имя рабочего словаря для считывания"), "Enter work dictionary name to load",
                         spell_prompt_buffer))
             work_dictionary_load(spell_prompt_buffer);
@@ -209,14 +209,14 @@ int spell_check_text(TextBuffer* text) {
 }
 
 void spelling_menu() {
-    if (!spelling_available) {
+    if (!settings.spelling_available) {
         message_wait_key(CP866("Словарь не был подключен при загрузке"), "Vocabulary is absent");
         return;
     }
     char ru_state[64], en_state[32];
     std::snprintf(ru_state, sizeof ru_state, "%s%s", CP866("Проверка:"),
-                  spelling_on_typing ? CP866("ВКЛЮЧЕНА ") : CP866("ВЫКЛЮЧЕНА "));
-    std::snprintf(en_state, sizeof en_state, "Checking:%s", spelling_on_typing ? "ON " : "OFF ");
+                  settings.spelling_on_typing ? CP866("ВКЛЮЧЕНА ") : CP866("ВЫКЛЮЧЕНА "));
+    std::snprintf(en_state, sizeof en_state, "Checking:%s", settings.spelling_on_typing ? "ON " : "OFF ");
     const MenuItem items[3] = {
         {CP866("Проверить "), "CheckSpelling ", CP866("Проверить правильность слов в выделенном фрагменте"),
          "Check words spelling in highlighted text"},
@@ -233,8 +233,8 @@ void spelling_menu() {
     }
     spelling_remembered = i;
     switch (i) {
-    case 0: spell_check_text(window_slots[current_window].text); break;
-    case 1: spelling_on_typing = int16_t(!spelling_on_typing); break;
+    case 0: spell_check_text(window_table.slots[window_table.current].text); break;
+    case 1: settings.spelling_on_typing = int16_t(!settings.spelling_on_typing); break;
     case 2: work_dictionary_menu(); break;
     }
 }

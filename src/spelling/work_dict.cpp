@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/pc.h"
-#include "shell/data_files.h"
+#include "base/data_files.h"
 #include "text/chars.h"
 #include "text/heap.h"
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/edit_loop.h"
+#include "base/settings.h"
 #include "text/lines_ops.h"
 #include "text/text_store.h"
-#include "shell/errors.h"
+#include "base/errors.h"
 
 TextBuffer pocket = [] {
     TextBuffer t{};
@@ -76,7 +76,7 @@ void rectangle_to_pocket(TextBuffer* src, TextBuffer* dest, int move) {
         ++count;
         if (move) {
             if (width > 0) {
-                if (insert_mode) {
+                if (settings.insert_mode) {
                     // The rest of the line closes up; the freed end is blank.
                     std::memmove(w.chars + l, w.chars + r + 1, 254 - r);
                     std::memmove(w.attrs + l, w.attrs + r + 1, 254 - r);
@@ -175,7 +175,7 @@ void block_to_pocket(TextBuffer* src, TextBuffer* dest, int move, int as_lines) 
         for (int32_t i = 0; i < n && text_has_line(src); ++i) {
             wide_blank(w);
             wide_put_line(w, dest, 0, true);
-            if (insert_mode && h < 255) {
+            if (settings.insert_mode && h < 255) {
                 std::memmove(w.chars + h, w.chars + d, 255 - h);
                 std::memmove(w.attrs + h, w.attrs + d, 255 - h);
             }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "shell/errors.h"
+#include "base/errors.h"
 
 uint16_t first_arena = 0;
 uint16_t current_arena = 0;

@@ -1,7 +1,7 @@
 // Removing runs of lines at the cursor.
 #include "text/lines_ops.h"
 
-#include "shell/errors.h"
+#include "base/errors.h"
 #include "text/heap.h"
 #include "text/text_store.h"
 

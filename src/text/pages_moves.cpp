@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/errors.h"
+#include "base/errors.h"
 #include "text/chars.h"
 #include "text/pages.h"
 #include "text/text_store.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "printing/units.h"
-#include "shell/errors.h"
+#include "base/print_units.h"
+#include "base/errors.h"
 #include "text/chars.h"
 #include "text/lines_ops.h"
 #include "text/text_store.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "printing/units.h"
+#include "base/print_units.h"
 #include "text/text_store.h"
 
 void margins_clamp(TextBuffer* t) {

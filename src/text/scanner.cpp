@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "editor/seams.h"
-#include "shell/errors.h"
+#include "text/blocks.h"
+#include "base/errors.h"
 #include "text/chars.h"
 #include "text/text_store.h"
 
@@ -72,7 +72,7 @@ void scan_token(TextBuffer* t, char* out) {
     enum { TOKEN_MAX = 255 };
     out[0] = 0;
     // A block not yet walked from its first line is normalised first.
-    if (t->block_mode != 0 && t->block_offset > 0) seam_block_normalize(t);
+    if (t->block_mode != 0 && t->block_offset > 0) block_normalize(t);
     if (!text_has_line(t)) return;
     {
         int indent = t->cur_line->indent;

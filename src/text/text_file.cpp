@@ -18,9 +18,9 @@
 #include "platform/pc.h"
 #include "screen/status.h"
 #include "shell/config.h"
-#include "shell/errors.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
+#include "base/errors.h"
+#include "base/settings.h"
+#include "base/messages.h"
 #include "text/text_store.h"
 
 // ------------------------------------------------------------ the file buffer
@@ -167,8 +167,8 @@ static inline size_t plain_run(const unsigned char* p, size_t n) {
 }
 
 static bool ruler_stop(int column) {
-    size_t n = std::strlen(tab_ruler);
-    return column >= 0 && (size_t)column < n && tab_ruler[column] == '!';
+    size_t n = std::strlen(settings.tab_ruler);
+    return column >= 0 && (size_t)column < n && settings.tab_ruler[column] == '!';
 }
 
 // Reads the next line into `out` (NUL-terminated).  Returns false at the end
@@ -491,7 +491,7 @@ static bool is_device(const char* path) {
 
 int text_load(TextBuffer* text, const char* path) {
     if (!path) path = "";
-    if (startup_done)
+    if (run_state.startup_done)
         show_busy(CP866("ЧТЕНИЕ.ЖДИ"), "READING.WAIT", CP866("Подождите. Загружается файл "),
                   "Wait a minute. File is reading ", path);
     int h = -1;
@@ -549,7 +549,7 @@ static const char* const month_names_en[12] = {
 
 static const char* month_name(int month) {
     if (month < 1 || month > 12) month = 1;
-    return message_language ? CP866(month_names_ru_utf8[month - 1]) : month_names_en[month - 1];
+    return settings.message_language ? CP866(month_names_ru_utf8[month - 1]) : month_names_en[month - 1];
 }
 
 static bool writer_failed = false;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/errors.h"
+#include "base/errors.h"
 #include "text/heap.h"
 
 LineBuffer work_line;

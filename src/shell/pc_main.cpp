@@ -16,7 +16,8 @@
 #include "platform/pc_internal.h"
 #include "platform/screen_dump.h"
 #include "screen/png.h"
-#include "shell/errors.h"
+#include "base/errors.h"
+#include "shell/program_reset.h"
 #include "shell/startup.h"
 
 #if __has_include("platform/terminal.h")
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
     }
     dos_mem_set_limit(memory);
 
+    program_hooks_register();
     static std::vector<ScriptKey> keys;
     FrontEnd* fe = nullptr;
     if (keys_path) {

@@ -1,12 +1,10 @@
 // Print units: the print selection and the conversions between millimetres,
 // font-0 characters and printer dots of the driver in force.
-#include "printing/units.h"
+#include "base/print_units.h"
 
-#include "printing/driver.h"
+#include "base/printer_driver.h"
 
 // Quality starts at the top; start-up lowers it to the driver's levels.
-int16_t print_quality = 10;
-int16_t print_font_set = 0;
 
 namespace {
 const double inches_per_mm = 0.03937;
@@ -23,17 +21,17 @@ int16_t to_16_bits(double x) {
 }
 
 void print_select(int16_t quality, int16_t font_set) {
-    print_quality = quality;
-    print_font_set = font_set;
+    settings.print_quality = quality;
+    settings.print_font_set = font_set;
 }
 
 int16_t font_default_width(int font) {
-    const PrinterFont* f = printer_font_for(print_font_set, font);
+    const PrinterFont* f = printer_font_for(settings.print_font_set, font);
     return f ? f->default_width : 0;
 }
 
 int16_t char_print_width(uint8_t ch, uint8_t attr) {
-    const PrinterFont* f = printer_font_for(print_font_set, attr & 7);
+    const PrinterFont* f = printer_font_for(settings.print_font_set, attr & 7);
     if (!f) return 0;
     if (f->font_redirect && f->code_redirect) {
         // The redirect tables say which font really prints the code and

@@ -1,10 +1,10 @@
-#include "shell/errors.h"
+#include "base/errors.h"
 
 #include <cstdio>
 
 #include "platform/cp866.h"
 #include "platform/pc.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 
 // Index of the innermost frame, -1 when none exists.
 static int16_t frame_depth = -1;

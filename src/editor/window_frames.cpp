@@ -1,57 +1,27 @@
-#include "shell/windows.h"
+// Drawing the windows of the window table: a window's frame and title,
+// every window again, the zoom toggle, and the file-name prompt.
+#include "editor/window_frames.h"
 
 #include <cstring>
 #include <string>
 
+#include "base/settings.h"
 #include "editor/edit_loop.h"
 #include "editor/prompt.h"
 #include "screen/adapter.h"
 #include "screen/status.h"
 #include "screen/window.h"
-#include "shell/globals.h"
-#include "shell/seams.h"
 #include "text/text_store.h"
 
-WindowSlot window_slots[WINDOW_COUNT];
 static TextBuffer window_texts[WINDOW_COUNT];
-
-static const uint8_t default_background[WINDOW_COUNT] = {1, 3, 7, 7, 0, 2, 1, 3, 0, 2};
-static const uint8_t default_foreground[WINDOW_COUNT] = {7, 0, 1, 0, 3, 0, 7, 0, 7, 0};
 
 // The zoomed geometry covers the whole text area, rows 3..24.
 enum { ZOOM_TOP = 3, ZOOM_LEFT = 0, ZOOM_HEIGHT = 22, ZOOM_WIDTH = 80 };
 
-void window_slots_defaults() {
-    for (int i = 0; i < WINDOW_COUNT; i++) {
-        WindowSlot& s = window_slots[i];
-        s.text = &window_texts[i];
-        s.file_name[0] = 0;
-        s.modified = 0;
-        s.top = 3;
-        s.left = 1;
-        s.width = 78;
-        s.height = (uint8_t)(21 - i);
-        s.background = default_background[i];
-        s.foreground = default_foreground[i];
-        s.zoom_top = s.top;
-        s.zoom_left = s.left;
-        s.zoom_width = s.width;
-        s.zoom_height = s.height;
-    }
-}
-
 void window_slots_init() {
+    for (int i = 0; i < WINDOW_COUNT; i++) window_table.slots[i].text = &window_texts[i];
     window_slots_defaults();
     for (int i = WINDOW_COUNT - 1; i >= 0; i--) text_init(&window_texts[i]);
-}
-
-char window_label(int slot) {
-    return slot == 9 ? '0' : (char)('1' + slot);
-}
-
-uint8_t window_attribute(int slot) {
-    const WindowSlot& s = window_slots[slot];
-    return (uint8_t)(s.background * 16 + s.foreground);
 }
 
 // The frame title must outlive the call: define_window keeps the pointer.
@@ -59,8 +29,8 @@ static std::string frame_title;
 static std::string status_title;
 
 void window_frame_draw() {
-    int n = current_window < WINDOW_COUNT ? current_window : 0;
-    WindowSlot& s = window_slots[n];
+    int n = window_table.current < WINDOW_COUNT ? window_table.current : 0;
+    WindowSlot& s = window_table.slots[n];
     size_t len = std::strlen(s.file_name);
     const char* tail = len > 17 ? s.file_name + len - 17 : s.file_name;
     status_title = std::string(" ") + tail + "  ";
@@ -73,27 +43,27 @@ void window_frame_draw() {
     define_window(frame_title.c_str(), frame_double | show_title, s.top, s.left, s.height, s.width,
                   window_attribute(n), s.top, s.left, (int16_t)(s.top + s.height - 1),
                   (int16_t)(s.left + s.width - 1), 3, 0, 24, 79);
-    shell_show_menu_hint();
+    status_show_menu_hint();
 }
 
 void redraw_all_windows() {
-    screen_init(graphics_mode);
-    uint8_t keep = current_window;
+    screen_init(run_state.graphics_mode);
+    uint8_t keep = window_table.current;
     for (int i = 0; i < WINDOW_COUNT; i++) {
         if (i == keep) continue;
-        TextBuffer* t = window_slots[i].text;
+        TextBuffer* t = window_table.slots[i].text;
         if (!t || !(text_has_prev(t) || text_has_line(t))) continue;
-        current_window = (uint8_t)i;
+        window_table.current = (uint8_t)i;
         window_frame_draw();
         text_window_draw(t);
     }
-    current_window = keep;
+    window_table.current = keep;
     window_frame_draw();
-    text_window_draw(window_slots[keep].text);
+    text_window_draw(window_table.slots[keep].text);
 }
 
 void window_zoom_toggle() {
-    WindowSlot& s = window_slots[current_window];
+    WindowSlot& s = window_table.slots[window_table.current];
     if (s.top == ZOOM_TOP && s.left == ZOOM_LEFT && s.height == ZOOM_HEIGHT && s.width == ZOOM_WIDTH) {
         s.top = s.zoom_top;
         s.left = s.zoom_left;
@@ -113,11 +83,11 @@ void window_zoom_toggle() {
 }
 
 namespace {
-// Puts latin_layout back as it was, also when an error unwinds through the
+// Puts settings.latin_layout back as it was, also when an error unwinds through the
 // prompt.
 struct LayoutRestore {
-    int16_t saved = latin_layout;
-    ~LayoutRestore() { latin_layout = saved; }
+    int16_t saved = settings.latin_layout;
+    ~LayoutRestore() { settings.latin_layout = saved; }
 };
 }  // namespace
 
@@ -128,7 +98,7 @@ int prompt_file_name(const char* ru, const char* en, const char* default_name) {
     int accepted;
     {
         LayoutRestore restore;
-        latin_layout = 1;   // file names are typed in Latin letters
+        settings.latin_layout = 1;   // file names are typed in Latin letters
         accepted = prompt_line(ru, en, buffer);
     }
     if (!accepted) return 0;
@@ -139,7 +109,7 @@ int prompt_file_name(const char* ru, const char* en, const char* default_name) {
         buffer[250] == 0)
         p = default_name;
     while (*p == ' ') p++;
-    WindowSlot& s = window_slots[current_window];
+    WindowSlot& s = window_table.slots[window_table.current];
     std::strncpy(s.file_name, p, FILE_NAME_SIZE - 1);
     s.file_name[FILE_NAME_SIZE - 1] = 0;
     return 1;

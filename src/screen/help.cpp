@@ -1,9 +1,9 @@
-#include "shell/help.h"
+#include "screen/help.h"
 
 #include "keyboard/keyboard.h"
 #include "screen/window.h"
-#include "shell/data_files.h"
-#include "shell/messages.h"
+#include "base/data_files.h"
+#include "base/messages.h"
 
 namespace {
 

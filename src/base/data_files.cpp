@@ -1,4 +1,4 @@
-#include "shell/data_files.h"
+#include "base/data_files.h"
 
 #include <cstring>
 

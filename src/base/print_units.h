@@ -4,12 +4,10 @@
 #pragma once
 #include <cstdint>
 
-struct TextBuffer;
+#include "base/settings.h"
 
-// The print selection, set together by print_select.
-extern int16_t print_quality;
-extern int16_t print_font_set;      // 0-based
-
+// The print selection (settings.print_quality, settings.print_font_set),
+// set together.
 void print_select(int16_t quality, int16_t font_set);
 
 // Default width in dots of the printer font that the current font set gives
@@ -24,6 +22,3 @@ int16_t symbols_to_mm(int32_t n);          // n font-0 characters in mm
 // Vertical distance of x hundredths of an inch in vertical dots (may be 0;
 // a print job then uses 1).
 int32_t line_spacing_dots(double hundredths);
-
-// The right margin follows the printing width (see text/para.h).
-void margin_from_print_width(TextBuffer* t);

@@ -1,6 +1,6 @@
 // The printer driver record and the built-in driver that is in force until a
 // driver file replaces it.
-#include "printing/driver.h"
+#include "base/printer_driver.h"
 
 namespace {
 

@@ -1,0 +1,53 @@
+#include "shell/program_reset.h"
+
+#include "base/printer_driver.h"
+#include "base/settings.h"
+#include "base/windows.h"
+#include "editor/edit_state.h"
+#include "editor/window_frames.h"
+#include "keyboard/keyboard.h"
+#include "keyboard/macros.h"
+#include "menus/menu_hint.h"
+#include "platform/pc.h"
+#include "printing/compose.h"
+#include "printing/print_menu.h"
+#include "screen/adapter.h"
+#include "screen/screen_fonts.h"
+#include "screen/status.h"
+#include "screen/window.h"
+#include "shell/emergency_save.h"
+#include "spelling/work_dict.h"
+#include "text/blocks.h"
+#include "text/search.h"
+#include "text/text_store.h"
+
+void program_hooks_register() {
+    status_set_menu_hint_painter(show_menu_hint);
+    emergency_save_register();
+}
+
+void program_reset() {
+    settings_reset();
+    edit_state = EditState{};
+    for (int w = 0; w < WINDOW_COUNT; ++w)
+        if (window_table.slots[w].text) text_clear(window_table.slots[w].text);
+    window_table.current = window_table.next = 0;
+    window_slots_init();
+    text_clear(&pocket);
+    search_pattern[0] = 0;
+    replacement[0] = 0;
+    video_reset();
+    screen_reset();
+    screen_fonts_reset();
+    status_reset();
+    window_reset();
+    keyboard_reset();
+    macro_reset();
+    bios_key_reset();
+    keyboard_set_source(nullptr);
+    printer_driver_use_builtin();
+    print_state_reset();
+    compose_reset();
+    work_dictionary_reset();
+    program_hooks_register();
+}
