@@ -22,6 +22,7 @@
 #include "platform/pc.h"
 #include "shell/config.h"
 #include "base/settings.h"
+#include "shell/program_reset.h"
 #include "text/text_file.h"
 #include "text/text_store.h"
 
@@ -110,6 +111,7 @@ struct PatientKeys {
 class TextFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        program_reset();
         char tmpl[] = "/tmp/skr_textfile_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;

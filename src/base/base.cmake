@@ -4,6 +4,7 @@ list(APPEND SKR_SOURCES
   src/base/messages.cpp
   src/base/settings.cpp
   src/base/windows.cpp
+  src/base/notices.cpp
   src/base/data_files.cpp
   src/base/printer_driver.cpp
   src/base/print_units.cpp

@@ -13,7 +13,6 @@
 #include "base/errors.h"
 #include "base/settings.h"
 #include "platform/cp866.h"
-#include "spelling/spell_check.h"
 #include "text/chars.h"
 #include "text/para.h"
 #include "text/text_store.h"
@@ -61,6 +60,14 @@ void line_fetch() {
     e.line_state = 0;
 }
 
+static int (*word_checker)(const TextBuffer& text, int16_t position, int beep) = nullptr;
+
+void edit_set_word_checker(int (*check)(const TextBuffer& text, int16_t position, int beep)) { word_checker = check; }
+
+void edit_check_word(int16_t position) {
+    if (word_checker) word_checker(edit_state.work, position, 1);
+}
+
 void line_commit() {
     EditState& e = edit_state;
     if (e.line_state == 0) return;
@@ -68,7 +75,7 @@ void line_commit() {
         int ci = e.work.column - e.indent_column;
         int pos = (ci >= 0 && ci < e.line_length &&
                    char_is_cyrillic((unsigned char)work_line.chars[ci])) ? ci : ci - 1;
-        spell_check_word_at((int16_t)pos, 1);
+        edit_check_word((int16_t)pos);
     }
     if (e.line_state == 1)
         line_replace(&e.work, e.indent_column, work_line.chars, work_line.attrs);

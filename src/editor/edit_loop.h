@@ -15,6 +15,13 @@ struct TextBuffer;
 // the text keeps what was stored before the error).
 KeyCode edit_loop(TextBuffer* text, KeyCode first_key, int single_line);
 
+// The spelling check of the word around index `position` of the work line
+// while typing (an unknown word rings the bell).  The spelling part is
+// registered by the top of the program; with none registered every word
+// passes.
+void edit_set_word_checker(int (*check)(const TextBuffer& text, int16_t position, int beep));
+void edit_check_word(int16_t position);
+
 // When the edit loop is editing `text` as a window (not a prompt line), its
 // working copy goes back into `text` as the loop does when it returns, and
 // the loop counts as ended; true when the text was changed in it.  For the

@@ -7,7 +7,7 @@
 #include "editor/keys.h"
 #include "platform/cp866.h"
 #include "screen/status.h"
-#include "shell/config.h"
+#include "base/settings.h"
 #include "text/chars.h"
 #include "text/pages.h"
 #include "text/text_store.h"

@@ -7,7 +7,6 @@
 #include "editor/keys.h"
 #include "screen/window.h"
 #include "base/settings.h"
-#include "spelling/spell_check.h"
 #include "text/chars.h"
 #include "text/text_store.h"
 
@@ -104,7 +103,7 @@ static void type_char(uint8_t c) {
         int16_t ci = (int16_t)(w.column - e.indent_column);
         if (ci >= 1 && ci - 1 < e.line_length && !char_is_cyrillic(c) && ci >= 2 &&
             char_is_cyrillic((unsigned char)work_line.chars[ci - 2]))
-            spell_check_word_at((int16_t)(ci - 2), 1);
+            edit_check_word((int16_t)(ci - 2));
     }
 }
 

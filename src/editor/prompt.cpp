@@ -9,8 +9,7 @@
 #include "editor/window_frames.h"
 #include "screen/help.h"
 #include "screen/status.h"
-#include "screen/status.h"
-#include "shell/config.h"
+#include "base/settings.h"
 #include "base/messages.h"
 #include "text/text_store.h"
 

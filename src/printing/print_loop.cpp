@@ -8,7 +8,6 @@
 #include "editor/edit_loop.h"
 #include "editor/prompt.h"
 #include "keyboard/keyboard.h"
-#include "menus/menu_hint.h"
 #include "platform/cp866.h"
 #include "platform/pc.h"
 #include "printing/compose.h"
@@ -19,7 +18,6 @@
 #include "printing/printer_fonts.h"
 #include "base/print_units.h"
 #include "screen/status.h"
-#include "shell/config.h"
 #include "base/settings.h"
 #include "base/messages.h"
 #include "editor/window_frames.h"
@@ -222,7 +220,7 @@ int print_current_text() {
                 text_goto(t, started_on);
                 print_file_close();
                 printer_port_close();
-                show_menu_hint();
+                status_show_menu_hint();
                 return 0;
             }
             printed++;
@@ -231,7 +229,7 @@ int print_current_text() {
         print_job_end();
         text_goto(t, started_on);
         show_message_line(nullptr);
-        show_menu_hint();
+        status_show_menu_hint();
     }
     print_file_close();
     printer_port_close();

@@ -9,7 +9,7 @@
 #include "platform/cp866.h"
 #include "base/printer_driver.h"
 #include "base/print_units.h"
-#include "shell/config.h"
+#include "base/settings.h"
 #include "editor/window_frames.h"
 #include "text/para.h"
 

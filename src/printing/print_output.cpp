@@ -8,7 +8,6 @@
 #include "platform/cp866.h"
 #include "platform/pc.h"
 #include "screen/status.h"
-#include "shell/config.h"
 #include "base/settings.h"
 #include "base/messages.h"
 

@@ -11,7 +11,7 @@
 #include "keyboard/keycodes.h"
 
 // Print settings (left field, paper kind and destination are the
-// configuration's: shell/config.h; quality and font set: printing/units.h).
+// configuration's: base/settings.h).
 enum { PRINT_FILE_NAME_SIZE = 256 };
 extern char print_file_name[PRINT_FILE_NAME_SIZE];   // "TEXT.PRN" at start
 

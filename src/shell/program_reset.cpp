@@ -1,8 +1,10 @@
 #include "shell/program_reset.h"
 
+#include "base/notices.h"
 #include "base/printer_driver.h"
 #include "base/settings.h"
 #include "base/windows.h"
+#include "editor/edit_loop.h"
 #include "editor/edit_state.h"
 #include "editor/window_frames.h"
 #include "keyboard/keyboard.h"
@@ -16,13 +18,24 @@
 #include "screen/status.h"
 #include "screen/window.h"
 #include "shell/emergency_save.h"
+#include "spelling/spell_check.h"
 #include "spelling/work_dict.h"
 #include "text/blocks.h"
 #include "text/search.h"
 #include "text/text_store.h"
 
 void program_hooks_register() {
+    NoticePainters notices;
+    notices.busy = status_show_busy;
+    notices.message_line = show_message_line;
+    notices.menu_line = show_menu_line;
+    notices.wait_key = message_wait_key;
+    notices.indicators = status_show_indicators;
+    notices.mode_field_text = status_mode_field_text;
+    notices.mode_field = status_show_mode_field;
+    notices_set_painters(notices);
     status_set_menu_hint_painter(show_menu_hint);
+    edit_set_word_checker(spell_check_word_at);
     emergency_save_register();
 }
 

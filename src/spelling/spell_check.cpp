@@ -1,7 +1,6 @@
 // The spelling check of the word at a position of the editor's work line.
 #include "spelling/spell_check.h"
 
-#include "editor/edit_state.h"
 #include "platform/pc.h"
 #include "base/settings.h"
 #include "spelling/word_check.h"
@@ -17,7 +16,7 @@ int spell_word_accepted(const char* word) {
 
 static bool word_char(unsigned char c) { return char_is_cyrillic(c) || c == '-'; }
 
-int spell_check_word_at(int16_t position, int beep) {
+int spell_check_word_at(const TextBuffer& text, int16_t position, int beep) {
     if (!settings.spelling_available || position < 0 || position >= 250) return 1;
     const char* chars = work_line.chars;
     const uint8_t* attrs = work_line.attrs;
@@ -37,9 +36,8 @@ int spell_check_word_at(int16_t position, int beep) {
     for (int i = 0; i < start; ++i)
         if (chars[i] != ' ') first_on_line = false;
     if (first_on_line) {
-        TextBuffer& w = edit_state.work;
-        if (w.prev_line) {
-            const char* s = w.prev_line->text;
+        if (text.prev_line) {
+            const char* s = text.prev_line->text;
             int n = 0;
             while (s[n]) ++n;
             if (n > 0 && s[n - 1] == '-') return 1;

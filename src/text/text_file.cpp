@@ -14,12 +14,11 @@
 #include <cstring>
 #include <vector>
 
+#include "base/notices.h"
 #include "platform/cp866.h"
 #include "platform/pc.h"
-#include "screen/status.h"
-#include "shell/config.h"
-#include "base/errors.h"
 #include "base/settings.h"
+#include "base/errors.h"
 #include "base/messages.h"
 #include "text/text_store.h"
 
@@ -37,16 +36,16 @@ static int file_handle = -1;
 static void message_with_name(const char* ru, const char* en, const char* name) {
     std::string r = std::string(ru) + name;
     std::string e = std::string(en) + name;
-    message_wait_key(r.c_str(), e.c_str());
+    notice_wait_key(r.c_str(), e.c_str());
 }
 
 // The busy note in the status line, the notice on row 0, row 1 cleared.
 static void show_busy(const char* busy_ru, const char* busy_en, const char* ru, const char* en,
                       const char* name) {
-    status_show_busy(busy_ru, busy_en);
+    notice_busy(busy_ru, busy_en);
     std::string notice = std::string(pick_message(ru, en)) + name;
-    show_message_line(notice.c_str());
-    show_menu_line(nullptr);
+    notice_message_line(notice.c_str());
+    notice_menu_line(nullptr);
 }
 
 // ------------------------------------------------------------ reading
@@ -524,7 +523,7 @@ int text_load(TextBuffer* text, const char* path) {
         file_handle = -1;
         text_clear(text);
         reader_reset();
-        message_wait_key(CP866("Исчерпана оперативная память"), "No memory");
+        notice_wait_key(CP866("Исчерпана оперативная память"), "No memory");
         return 0;
     }
     dos_close(h);
@@ -693,7 +692,7 @@ int text_save(TextBuffer* text, const char* path) {
               "Wait a minute. File is being saved ", path);
     SaveNames names;
     if (!text_save_names(path, names)) {
-        message_wait_key(CP866("Слишком длинное имя файла"), "Too long file name");
+        notice_wait_key(CP866("Слишком длинное имя файла"), "Too long file name");
         return 0;
     }
     names_follow_link(names);
@@ -728,7 +727,7 @@ int text_save(TextBuffer* text, const char* path) {
     if (dos_close(h) != 0) failed = true;
     file_handle = -1;
     if (failed) {
-        message_wait_key(CP866("Исчерпано место на диске"), "No disk space");
+        notice_wait_key(CP866("Исчерпано место на диске"), "No disk space");
         return 0;
     }
     // The saved file keeps the permission bits of the file it replaces.
