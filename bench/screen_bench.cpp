@@ -72,7 +72,7 @@ void BM_TypingCells(benchmark::State& state) {
     static const AdapterKind machines[] = {ADAPTER_EGA, ADAPTER_CGA, ADAPTER_HERCULES};
     AdapterKind machine = machines[state.range(0)];
     screen_start(true, machine);
-    graphics_byte_by_byte = state.range(1) != 0;
+    graphics_options.byte_by_byte = state.range(1) != 0;
     define_window("N.TXT", frame_double | show_title, 4, 1, 20, 78, 0x1E, 4, 1, 23, 78, 3, 0, 24, 79);
     draw_window();
     const std::string a = sample_line().substr(0, 40), b = sample_line().substr(1, 40);
@@ -86,7 +86,7 @@ void BM_TypingCells(benchmark::State& state) {
         col = int16_t((col + 1) % 30);
         flip = !flip;
     }
-    graphics_byte_by_byte = false;
+    graphics_options.byte_by_byte = false;
     const char* names[] = {"EGA", "CGA", "Hercules"};
     state.SetLabel(std::string(names[state.range(0)]) + (state.range(1) ? ", byte by byte" : ", whole cells"));
 }

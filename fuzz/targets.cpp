@@ -381,7 +381,7 @@ struct HeapFence {
     std::vector<std::pair<uint8_t*, size_t>> arenas;
     HeapFence() {
         if (!active) return;
-        for (uint16_t a = 1; a && a <= last_arena; ++a) {
+        for (uint16_t a = 1; a && a <= heap_state.last_arena; ++a) {
             uint8_t* base = heap_arena_base(a);
             if (!base) continue;
             uint16_t end;
@@ -784,7 +784,7 @@ int fuzz_font(const uint8_t* data, size_t size) {
         }
     }
     if (result != (all ? 1 : 0)) fail(name, "screen_init answered " + std::to_string(result));
-    if (draw && adapter > 0) {
+    if (draw && screen_adapter.type > 0) {
         // Text in every font, underlined too, with every glyph, drawn with
         // nothing of the heap readable but the fonts.
         screen_init(1);

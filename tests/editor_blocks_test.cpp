@@ -16,11 +16,11 @@ protected:
     void SetUp() override {
         EditorFixture::SetUp();
         text_clear(&pocket);
-        search_pattern[0] = replacement[0] = 0;
+        search_state.pattern[0] = search_state.replacement[0] = 0;
     }
     void TearDown() override {
         text_clear(&pocket);
-        search_pattern[0] = replacement[0] = 0;
+        search_state.pattern[0] = search_state.replacement[0] = 0;
         EditorFixture::TearDown();
     }
 };
@@ -90,7 +90,7 @@ TEST_F(EditorBlocks, FindMovesToTheMatchOrSaysSo) {
     std::vector<std::string> v;
     for (int i = 0; i < 30; ++i) v.push_back(i == 25 ? "here is the word" : "line");
     lines(v);
-    std::strcpy(search_pattern, "word");
+    std::strcpy(search_state.pattern, "word");
     run("{CTRL-F1}");
     EXPECT_EQ(t.line_no, 25);
     EXPECT_EQ(t.column, 12);
@@ -103,8 +103,8 @@ TEST_F(EditorBlocks, FindMovesToTheMatchOrSaysSo) {
 
 TEST_F(EditorBlocks, ReplaceHereAndReplaceAll) {
     lines({"cat cat", "dog cat", "cat"});
-    std::strcpy(search_pattern, "cat");
-    std::strcpy(replacement, "lion");
+    std::strcpy(search_state.pattern, "cat");
+    std::strcpy(search_state.replacement, "lion");
     run("{CTRL-F2}");
     EXPECT_EQ(line(0), "lion cat");
     EXPECT_EQ(row(0), "lion cat");
@@ -127,8 +127,8 @@ TEST_F(EditorBlocks, ReplaceHereWithoutAMatchKeepsTheLineBeingTyped) {
         {"a new line past the end", {}, 0, 0, "word {CTRL-F2}x", {"word x"}},
         {"blanks typed past the margin", {"aa bb"}, 5, TEXT_DOC_MODE, "  {CTRL-F2}cc", {"aa bb", "cc"}},
     };
-    std::strcpy(search_pattern, "zz");
-    std::strcpy(replacement, "q");
+    std::strcpy(search_state.pattern, "zz");
+    std::strcpy(search_state.replacement, "q");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         lines(c.text);
@@ -147,8 +147,8 @@ TEST_F(EditorBlocks, ReplaceHereWithoutAMatchKeepsTheLineBeingTyped) {
 
 TEST_F(EditorBlocks, ReplaceAllInsideALineBlockOnly) {
     lines({"a", "a", "a", "a"});
-    std::strcpy(search_pattern, "a");
-    std::strcpy(replacement, "b");
+    std::strcpy(search_state.pattern, "a");
+    std::strcpy(search_state.replacement, "b");
     text_goto(&t, 1);
     t.row = 1;
     run("{F3}{F3}{SHIFT-F2}");
@@ -162,8 +162,8 @@ TEST_F(EditorBlocks, ReplaceAllInsideALineBlockOnly) {
 // after it are replaced (and a message says that some were refused).
 TEST_F(EditorBlocks, ReplaceAllGoesOnAfterAReplacementTooLongForItsLine) {
     lines({std::string(247, 'x') + "a a", "short a"});
-    std::strcpy(search_pattern, "a");
-    std::strcpy(replacement, "aaaaaa");
+    std::strcpy(search_state.pattern, "a");
+    std::strcpy(search_state.replacement, "aaaaaa");
     run("{SHIFT-F2}");
     EXPECT_EQ(line(0), std::string(247, 'x') + "a a");
     EXPECT_EQ(line(1), "short aaaaaa");
@@ -214,8 +214,8 @@ TEST_F(EditorBlocks, APasteStoppedByTheMemoryLimitCountsAsAChange) {
 
 TEST_F(EditorBlocks, ReplaceAllWithoutAMatchChangesNothing) {
     lines({"abc"});
-    std::strcpy(search_pattern, "zzz");
-    std::strcpy(replacement, "y");
+    std::strcpy(search_state.pattern, "zzz");
+    std::strcpy(search_state.replacement, "y");
     run("{SHIFT-F2}");
     EXPECT_EQ(line(0), "abc");
     EXPECT_FALSE(edit_text_changed());
@@ -275,8 +275,8 @@ TEST_F(EditorBlocks, LongCommandsShowTheirBusyNote) {
         {"{F3}{ALT-F2}", "FONT.WAIT"},
     };
     settings.message_language = 0;
-    std::strcpy(search_pattern, "b");
-    std::strcpy(replacement, "c");
+    std::strcpy(search_state.pattern, "b");
+    std::strcpy(search_state.replacement, "c");
     for (const Case& c : cases) {
         lines({"a", "b"});
         t.block_mode = 0;   // a paste leaves its lines marked

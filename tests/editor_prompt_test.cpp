@@ -91,7 +91,7 @@ TEST_F(EditorPrompt, AnErrorPassingThroughThePromptClosesItsWindow) {
     };
     WindowState before;
     save_window_state(&before);
-    uint8_t depth = save_stack_depth;
+    uint8_t depth = status_rows.save_stack_depth;
     for (int round = 0; round < SAVE_STACK_LEVELS + 1; ++round) {
         SCOPED_TRACE(round);
         std::strcpy(buffer, "keep");
@@ -109,7 +109,7 @@ TEST_F(EditorPrompt, AnErrorPassingThroughThePromptClosesItsWindow) {
         pc_set_front_end(&fe);
         fe.keys.clear();
         EXPECT_EQ(code, ERR_NO_MEMORY);
-        EXPECT_EQ(save_stack_depth, depth);
+        EXPECT_EQ(status_rows.save_stack_depth, depth);
         EXPECT_EQ(error_frames_in_use(), 0);
         EXPECT_STREQ(buffer, "keep");
         WindowState after;

@@ -65,8 +65,8 @@ TEST_F(EditorRobust, RandomKeysKeepTheTextConsistent) {
             text.push_back(s);
         }
         lines(text);
-        std::strcpy(search_pattern, round % 3 ? "a" : "");
-        std::strcpy(replacement, round % 2 ? "xyz" : "");
+        std::strcpy(search_state.pattern, round % 3 ? "a" : "");
+        std::strcpy(search_state.replacement, round % 2 ? "xyz" : "");
         t.flags = uint8_t(rng() % 8);
         t.right_margin = uint8_t(10 + rng() % 60);
         t.left_margin = uint8_t(rng() % 8);
@@ -89,7 +89,7 @@ TEST_F(EditorRobust, RandomKeysKeepTheTextConsistent) {
         if (HasFailure()) break;
     }
     text_clear(&pocket);
-    search_pattern[0] = replacement[0] = 0;
+    search_state.pattern[0] = search_state.replacement[0] = 0;
 }
 
 // A key source that fails with something other than a program error (a

@@ -182,7 +182,7 @@ TEST_F(ParaFormat, ParagraphSelectStopsAtIndentDotAndEmptyLines) {
     // lines) no paragraph starts: CTRL-F8 there leaves the delimiter and
     // the paragraph after it as they are.  A line like a number line
     // elsewhere is text.
-    std::strcpy(page_header, "Head");
+    std::strcpy(page_settings.header, "Head");
     struct OnBreak { Lines text; int32_t line; bool formats; };
     const OnBreak on_break[] = {
         {{"first", ".\f", "Next para", "more words"}, 1, false},
@@ -201,7 +201,7 @@ TEST_F(ParaFormat, ParagraphSelectStopsAtIndentDotAndEmptyLines) {
             EXPECT_EQ(text_lines(&t), c.text);
         }
     }
-    page_header[0] = 0;
+    page_settings.header[0] = 0;
 
     // A soft page delimiter inside the paragraph goes away.
     text_fill(&t, {"Start", "\f", "- 2 -", "more", "", "x"});
@@ -233,7 +233,7 @@ TEST_F(ParaFormat, FormatBelowSkipsPageBreaksAndLinesEndingInColon) {
 TEST_F(ParaFormat, FormatBelowKeepsPageDelimitersOutOfParagraphs) {
     margins(0, 0, 40);
     flags(false, false);
-    std::strcpy(page_header, "My Header");
+    std::strcpy(page_settings.header, "My Header");
     const std::string number2(28, ' '), number3(28, ' '), header(27, ' ');
     text_fill(&t, {"Para one", "goes on", "\f", number2 + "- 2 -", header + "My Header",
                    "and ends.", "", "\f", number3 + "- 3 -", header + "My Header",
@@ -245,7 +245,7 @@ TEST_F(ParaFormat, FormatBelowKeepsPageDelimitersOutOfParagraphs) {
     text_fill(&t, {"\f", number2 + "- 2 -", header + "My Header", "Last", "words"});
     text_goto(&t, 1);
     para_format_below(&t);
-    page_header[0] = 0;
+    page_settings.header[0] = 0;
     EXPECT_EQ(text_lines(&t), (Lines{"\f", number2 + "- 2 -", header + "My Header", "Last words"}));
     EXPECT_EQ(t.line_no, 1);
 }

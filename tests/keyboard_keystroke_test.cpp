@@ -95,8 +95,8 @@ TEST_F(KeyboardKeystroke, TranslatesTheTableOfKeys) {
         EXPECT_EQ(read_keystroke(), c.expect) << c.what;
         EXPECT_EQ(settings.latin_layout, c.latin) << c.what;
         EXPECT_EQ(layout_alternative_active(), c.alternative) << c.what;
-        EXPECT_EQ(last_key_scan, c.scan) << c.what;
-        EXPECT_EQ(last_key_char, c.ch) << c.what;
+        EXPECT_EQ(key_state.last_scan, c.scan) << c.what;
+        EXPECT_EQ(key_state.last_char, c.ch) << c.what;
     }
 }
 
@@ -119,13 +119,13 @@ TEST_F(KeyboardKeystroke, F9AndCtrlF9SwitchTheLayout) {
 }
 
 TEST_F(KeyboardKeystroke, TheAlternativePairIsUsedWhenActive) {
-    uint8_t saved = layout_alternative_unshifted[16 - 2];
-    layout_alternative_unshifted[16 - 2] = 'w';
+    uint8_t saved = layouts.alternative_unshifted[16 - 2];
+    layouts.alternative_unshifted[16 - 2] = 'w';
     ScriptedKeys::push(102, 0);
     read_keystroke();
     ScriptedKeys::push(16, 'q');
     EXPECT_EQ(read_keystroke(), 'w');
-    layout_alternative_unshifted[16 - 2] = saved;
+    layouts.alternative_unshifted[16 - 2] = saved;
 }
 
 TEST_F(KeyboardKeystroke, RemembersTheShiftOrCapsOfTheKeyBefore) {
@@ -134,9 +134,9 @@ TEST_F(KeyboardKeystroke, RemembersTheShiftOrCapsOfTheKeyBefore) {
     for (const Step& s : steps) {
         ScriptedKeys::push(30, 'a', s.flags);
         read_keystroke();
-        EXPECT_EQ(earlier_shift_or_caps, s.earlier);
-        EXPECT_EQ(key_shift_state, (s.flags & S) ? 1 : 0);
-        EXPECT_EQ(key_caps_state, (s.flags & C) ? 1 : 0);
+        EXPECT_EQ(key_state.earlier_shift_or_caps, s.earlier);
+        EXPECT_EQ(key_state.shift, (s.flags & S) ? 1 : 0);
+        EXPECT_EQ(key_state.caps, (s.flags & C) ? 1 : 0);
     }
 }
 

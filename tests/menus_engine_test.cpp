@@ -75,20 +75,20 @@ TEST_F(MenusEngine, ChoiceAndExitKey) {
         if (c.index == -2) {
             // the menu waits for more keys; the exit key says nothing was chosen
             EXPECT_THROW(run_menu(table(), 3, c.initial), std::runtime_error);
-            EXPECT_EQ(menu_exit_key, 0);
+            EXPECT_EQ(menu_bar.exit_key, 0);
             continue;
         }
         EXPECT_EQ(run_menu(table(), 3, c.initial), c.index);
-        EXPECT_EQ(menu_exit_key, c.exit_key);
+        EXPECT_EQ(menu_bar.exit_key, c.exit_key);
     }
 }
 
 TEST_F(MenusEngine, BarAndItemStarts) {
     settings.message_language = 0;
     build_menu_bar(table(), 3);
-    EXPECT_STREQ(menu_bar_text, "Alpha Beta Bravo ");
+    EXPECT_STREQ(menu_bar.text, "Alpha Beta Bravo ");
     const int16_t want[] = {0, 6, 11, 17};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(menu_item_start[i], want[i]) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(menu_bar.item_start[i], want[i]) << i;
     // the bar on row 1, the highlighted item inverted without its blank
     ASSERT_TRUE(pc_keys_script("{RIGHT}"));
     EXPECT_THROW(run_menu(table(), 3, 0), std::runtime_error);

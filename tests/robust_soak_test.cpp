@@ -224,7 +224,7 @@ TEST_F(RobustSoak, SeededKeyStreamsKeepEveryTextConsistent) {
         settings.message_language = 0;
         settings.latin_layout = 1;
         settings.tab_ruler[0] = 0;
-        search_pattern[0] = replacement[0] = 0;
+        search_state.pattern[0] = search_state.replacement[0] = 0;
         macro_stop_all();
         status_reset();
         screen_init(0);

@@ -37,8 +37,8 @@ protected:
         screen_init(graphics);
     }
 
-    static uint8_t ch(int r, int c) { return video_read(adapter_params.text_segment, uint32_t(r * 160 + c * 2)); }
-    static uint8_t at(int r, int c) { return video_read(adapter_params.text_segment, uint32_t(r * 160 + c * 2 + 1)); }
+    static uint8_t ch(int r, int c) { return video_read(screen_adapter.params.text_segment, uint32_t(r * 160 + c * 2)); }
+    static uint8_t at(int r, int c) { return video_read(screen_adapter.params.text_segment, uint32_t(r * 160 + c * 2 + 1)); }
     // Characters of a row in text video memory.
     static std::string text(int r, int c = 0, int n = 80) {
         std::string s;

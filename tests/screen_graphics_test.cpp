@@ -57,7 +57,7 @@ class ScreenGraphics : public ScreenFixture {};
 TEST_F(ScreenGraphics, CgaGlyphAndUnderlineAtTheCellAddresses) {
     start(ADAPTER_EGA, ADAPTER_TYPE_CGA, 1);   // -AC on an EGA
     EXPECT_EQ(bios_video_mode(), 0x06);
-    EXPECT_EQ(adapter_params.char_height, 8);
+    EXPECT_EQ(screen_adapter.params.char_height, 8);
     whole_screen(0x07);
     screen_goto(3, 5);
     screen_put_text("A\xFF_A");
@@ -243,9 +243,9 @@ TEST_F(ScreenFontFiles, TheFirstInitChoosesAdapterAndFontsForTheWholeRun) {
     dir.write("CGA1.SFN", std::vector<uint8_t>(2048, 0x3C));
     dir.write("EGA1.SFN", std::vector<uint8_t>(3584, 0x66));
     start(ADAPTER_EGA, ADAPTER_TYPE_CGA, 1);   // -AC on an EGA
-    EXPECT_EQ(adapter, ADAPTER_TYPE_CGA);
+    EXPECT_EQ(screen_adapter.type, ADAPTER_TYPE_CGA);
     EXPECT_EQ(bios_video_mode(), 0x06);
-    EXPECT_EQ(adapter_params.char_height, 8);
+    EXPECT_EQ(screen_adapter.params.char_height, 8);
     ASSERT_NE(screen_font_table[1], screen_font0);
     const uint8_t* font1 = screen_font_table[1];
     EXPECT_EQ(font1[0], 0x3C) << "the CGA fonts";
@@ -254,7 +254,7 @@ TEST_F(ScreenFontFiles, TheFirstInitChoosesAdapterAndFontsForTheWholeRun) {
     dir.write("CGA1.SFN", std::vector<uint8_t>(2048, 0x11));
     settings.adapter_choice = -1;
     EXPECT_EQ(screen_init(0), 1);
-    EXPECT_EQ(adapter, ADAPTER_TYPE_CGA);
+    EXPECT_EQ(screen_adapter.type, ADAPTER_TYPE_CGA);
     EXPECT_EQ(bios_video_mode(), 0x03);
     EXPECT_EQ(screen_font_table[1], font1);
     EXPECT_EQ(font1[0], 0x3C);
@@ -326,15 +326,15 @@ TEST_F(ScreenGraphics, AdapterChoiceDetectionAndToggle) {
         SCOPED_TRACE(int(k.machine));
         reset_all();
         start(k.machine, k.choice, 1);
-        EXPECT_EQ(adapter, k.expect);
+        EXPECT_EQ(screen_adapter.type, k.expect);
         EXPECT_EQ(bios_video_mode(), k.graphics_mode_after);
         EXPECT_EQ(run_state.graphics_mode != 0, k.expect != ADAPTER_TYPE_MDA);
         screen_toggle_graphics();
         EXPECT_EQ(run_state.graphics_mode, 0);
-        EXPECT_EQ(row_stride, 160);
+        EXPECT_EQ(screen_adapter.row_stride, 160);
         if (k.expect != ADAPTER_TYPE_MDA) {
             screen_toggle_graphics();
-            EXPECT_EQ(row_stride, adapter_params.graphics_stride);
+            EXPECT_EQ(screen_adapter.row_stride, screen_adapter.params.graphics_stride);
         }
     }
     reset_all();

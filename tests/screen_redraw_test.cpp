@@ -37,7 +37,7 @@ bool same_records(const std::vector<CellRecord>& a, const std::vector<CellRecord
     return a.size() == b.size();
 }
 
-bool two_colour_adapter() { return adapter == ADAPTER_TYPE_CGA || adapter == ADAPTER_TYPE_HERCULES; }
+bool two_colour_adapter() { return screen_adapter.type == ADAPTER_TYPE_CGA || screen_adapter.type == ADAPTER_TYPE_HERCULES; }
 
 // A random mix of the output operations: texts in every font, colours and
 // underline, clears, inversions (the cursor mark among them), frames, scrolls
@@ -145,7 +145,7 @@ TEST_P(ScreenRedraw, PaintsInOneCallEqualPaintingByteByByte) {
             screen_goto(int16_t(r), 0);
             screen_clear_cells(80);
         }
-        graphics_byte_by_byte = by_bytes;
+        graphics_options.byte_by_byte = by_bytes;
         std::mt19937 rng(seed);
         random_output(rng, 600, [&] {
             video_ega_registers_save(*out.ega);
@@ -156,7 +156,7 @@ TEST_P(ScreenRedraw, PaintsInOneCallEqualPaintingByteByByte) {
             out.registers.push_back(e.seq_index);
             out.registers.push_back(e.gc_index);
         });
-        graphics_byte_by_byte = false;
+        graphics_options.byte_by_byte = false;
         video_ega_state_save(*out.ega);
         std::memcpy(out.mono.data(), video_bytes(0xB000, 0, 0x10000), 0x10000);
         out.recs = records();

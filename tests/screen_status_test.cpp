@@ -113,14 +113,14 @@ TEST_F(ScreenStatus, AStatusWriteDuringAWindowLeavesItsContextAsItWas) {
     EXPECT_EQ(pen.underline, 0) << "underline is off afterwards";
     leave_outer_clip();
     EXPECT_EQ(pen.clip_top, 4);
-    EXPECT_EQ(save_stack_depth, 0);
+    EXPECT_EQ(status_rows.save_stack_depth, 0);
 }
 
 TEST_F(ScreenStatus, ThreeNestedPushesWorkAndAFourthIsReported) {
     push_draw_context(0x07);
     push_draw_context(0x70);
     push_draw_context(0x07);
-    EXPECT_EQ(save_stack_depth, 3);
+    EXPECT_EQ(status_rows.save_stack_depth, 3);
     bios_key_push(Keystroke{0x1C, 0x0D, 0});   // the key the report waits for
     int code = 0;
     try {
@@ -130,7 +130,7 @@ TEST_F(ScreenStatus, ThreeNestedPushesWorkAndAFourthIsReported) {
         code = e.code;
     }
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(save_stack_depth, 3);
+    EXPECT_EQ(status_rows.save_stack_depth, 3);
     pop_draw_context();
     pop_draw_context();
     pop_draw_context();
@@ -143,7 +143,7 @@ TEST_F(ScreenStatus, ThreeNestedPushesWorkAndAFourthIsReported) {
         code = e.code;
     }
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(save_stack_depth, 0);
+    EXPECT_EQ(status_rows.save_stack_depth, 0);
     bios_key_reset();
 }
 
@@ -176,7 +176,7 @@ TEST_F(ScreenStatus, StatusLineInBothLanguagesWithTheFixedClock) {
         settings.message_language = k.language;
         status_show_mode_field(pick_message(CP866("ПРАВКА"), "EDIT"));
         status_show_title("TEXT.TXT");
-        EXPECT_EQ(note_column, 30);
+        EXPECT_EQ(status_rows.note_column, 30);
         status_show_note("12:4");
         status_show_indicators();
         EXPECT_EQ(utf8_screen_from_cp866(text(2)), k.expect_utf8);
@@ -190,13 +190,13 @@ TEST_F(ScreenStatus, StatusLineInBothLanguagesWithTheFixedClock) {
 TEST_F(ScreenStatus, ALongTitleIsCutAndLeavesNoRoomForTheNote) {
     std::string title(40, 'T');
     status_show_title(title.c_str());
-    EXPECT_EQ(note_column, 62);
+    EXPECT_EQ(status_rows.note_column, 62);
     status_show_note("1:1");
     EXPECT_EQ(text(2, 22, 38), std::string(38, 'T'));
     EXPECT_EQ(ch(2, 60), ' ');
     std::string path(300, 'p');
     status_show_title(path.c_str());
-    EXPECT_EQ(note_column, 255) << "a very long title never wraps the note column";
+    EXPECT_EQ(status_rows.note_column, 255) << "a very long title never wraps the note column";
     status_show_mode_field("MODE");
     status_show_note("1:1");
     EXPECT_EQ(text(2, 1, 4), "MODE");
@@ -257,7 +257,7 @@ TEST_F(ScreenStatus, MessageWaitKeyBlinksTheTextAndOnlyAFreshKeyAnswers) {
         EXPECT_EQ(row0, text(0)) << "rows 0 and 1 restored";
         EXPECT_EQ(row1, text(1));
         EXPECT_NE(row0.find("F10"), std::string::npos);
-        EXPECT_EQ(save_stack_depth, 0);
+        EXPECT_EQ(status_rows.save_stack_depth, 0);
     }
 }
 
@@ -285,7 +285,7 @@ TEST_F(ScreenStatus, PromptWindowOpensOnTheMenuLineAndGivesTheWindowBack) {
     EXPECT_EQ(screen_window.flags, 0);
     EXPECT_EQ(pen.clip_top, 1);
     EXPECT_EQ(pen.clip_bottom, 1);
-    EXPECT_EQ(pen.attribute, menu_line_attribute);
+    EXPECT_EQ(pen.attribute, status_rows.menu_attribute);
     window_write_text(0, 0, "answer");
     window_write_text(1, 0, "below");   // outside the prompt window
     EXPECT_EQ(text(1, 0, 6), "answer");
@@ -304,7 +304,7 @@ TEST_F(ScreenStatus, PromptWindowOpensOnTheMenuLineAndGivesTheWindowBack) {
     EXPECT_EQ(pen.clip_top, 4);
     EXPECT_EQ(pen.attribute, 0x1E);
     EXPECT_EQ(pen.font, 2);
-    EXPECT_EQ(save_stack_depth, 0);
+    EXPECT_EQ(status_rows.save_stack_depth, 0);
 }
 
 TEST(ScreenClock, DateAndTimeField) {

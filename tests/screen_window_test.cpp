@@ -176,7 +176,7 @@ TEST_F(ScreenFrames, MonochromeTextModeAlwaysUses07) {
         EXPECT_EQ(screen_window.attribute, 0x07);
         window_write_text(0, 0, "ab");
         EXPECT_EQ(at(5, 5), 0x07);
-        EXPECT_EQ(adapter_params.text_segment, 0xB000);
+        EXPECT_EQ(screen_adapter.params.text_segment, 0xB000);
     }
 }
 

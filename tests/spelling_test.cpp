@@ -272,9 +272,9 @@ TEST_F(SpellingFiles, MorphologyRules) {
         {cp("абвгдежзийклмнопрстуфхцчшщъыаа"), false, true},
     };
     for (const Case& c : cases) {
-        uint32_t before = word_lookup_count;
+        uint32_t before = word_check_state.lookup_count;
         EXPECT_EQ(spell_check_word(c.word.c_str()) != 0, c.accepted) << e2e_utf8(c.word);
-        EXPECT_EQ(word_lookup_count != before, c.looked_up) << e2e_utf8(c.word);
+        EXPECT_EQ(word_check_state.lookup_count != before, c.looked_up) << e2e_utf8(c.word);
     }
 }
 
@@ -334,7 +334,7 @@ TEST_F(SpellingFiles, CandidatesOfShortAndLongWords) {
     for (const Case& c : cases) {
         candidates_collect(cp(c.word).c_str(), 0);
         bool found = false;
-        for (int i = 0; i < candidate_count; ++i) found = found || (candidates[i].marks & c.mark);
+        for (int i = 0; i < word_check_state.candidate_count; ++i) found = found || (word_check_state.candidates[i].marks & c.mark);
         EXPECT_EQ(found, c.expected) << c.word;
     }
 }
@@ -344,21 +344,21 @@ TEST_F(SpellingFiles, WorkingDictionaryKeepsSortedCapitals) {
     work_dictionary_insert(cp("дом").c_str());
     EXPECT_EQ(work_dictionary_contains(cp("дом").c_str()), 0);
     work_dictionary_load("NOSUCH.TXT");  // creates the empty block all the same
-    ASSERT_NE(work_dict, nullptr);
-    EXPECT_EQ(work_dict_used, 0);
+    ASSERT_NE(work_dictionary.text, nullptr);
+    EXPECT_EQ(work_dictionary.used, 0);
     work_dictionary_insert(cp("Б").c_str());
     work_dictionary_insert(cp("а").c_str());
     work_dictionary_insert(cp("В").c_str());
-    EXPECT_EQ(std::string(work_dict, work_dict_used), cp("А") + '\0' + cp("Б") + '\0' + cp("В") + '\0');
+    EXPECT_EQ(std::string(work_dictionary.text, work_dictionary.used), cp("А") + '\0' + cp("Б") + '\0' + cp("В") + '\0');
     work_dictionary_clear();
     work_dictionary_insert(cp("дом").c_str());
     work_dictionary_insert(cp("ДОМ").c_str());
-    EXPECT_EQ(std::string(work_dict, work_dict_used), cp("ДОМ") + '\0');
+    EXPECT_EQ(std::string(work_dictionary.text, work_dictionary.used), cp("ДОМ") + '\0');
     EXPECT_EQ(work_dictionary_contains(cp("Дом").c_str()), 1);
     work_dictionary_delete(cp("кот").c_str());
-    EXPECT_EQ(std::string(work_dict, work_dict_used), cp("ДОМ") + '\0');
+    EXPECT_EQ(std::string(work_dictionary.text, work_dictionary.used), cp("ДОМ") + '\0');
     work_dictionary_delete(cp("дОм").c_str());
-    EXPECT_EQ(work_dict_used, 0);
+    EXPECT_EQ(work_dictionary.used, 0);
 }
 
 TEST_F(SpellingFiles, WorkingDictionaryAgreesWithASortedSet) {
@@ -385,7 +385,7 @@ TEST_F(SpellingFiles, WorkingDictionaryAgreesWithASortedSet) {
     }
     std::string expected;
     for (auto& w : model) expected += w + '\0';
-    EXPECT_EQ(std::string(work_dict, work_dict_used), expected);
+    EXPECT_EQ(std::string(work_dictionary.text, work_dictionary.used), expected);
 }
 
 TEST_F(SpellingFiles, WorkingDictionaryFilesAndItsLimit) {
@@ -405,8 +405,8 @@ TEST_F(SpellingFiles, WorkingDictionaryFilesAndItsLimit) {
         w[1] = char(0x80 + i / 32);
         work_dictionary_insert(w.c_str());
     }
-    EXPECT_LE(work_dict_used, WORK_DICT_SIZE);
-    EXPECT_EQ(work_dict_used, 204 * 200);
+    EXPECT_LE(work_dictionary.used, WORK_DICT_SIZE);
+    EXPECT_EQ(work_dictionary.used, 204 * 200);
 }
 
 }  // namespace

@@ -63,8 +63,8 @@ int code_raised(F f) {
 TEST_F(Heap, FirstAllocationMakesSmallArena) {
     uint8_t* p = static_cast<uint8_t*>(mem_alloc(10));
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(first_arena, 1);
-    EXPECT_EQ(last_arena, 1);
+    EXPECT_EQ(heap_state.first_arena, 1);
+    EXPECT_EQ(heap_state.last_arena, 1);
     uint8_t* base = heap_arena_base(1);
     EXPECT_EQ(p - base, 8);
     EXPECT_EQ(arena_end_of(1), 256u);          // 16 paragraphs
@@ -156,11 +156,11 @@ TEST_F(Heap, FullArenaChainsANewOne) {
     EXPECT_EQ(arena_end_of(1), 65536u);
     EXPECT_EQ(word_at(heap_arena_base(1), 2), 0);     // 0 stands for 65536
     EXPECT_EQ(word_at(heap_arena_base(1), 0), 2);     // linked to arena 2
-    EXPECT_EQ(last_arena, 2);
-    EXPECT_EQ(current_arena, 2);
+    EXPECT_EQ(heap_state.last_arena, 2);
+    EXPECT_EQ(heap_state.current_arena, 2);
     // Freeing in the first arena sends the next search back there.
     mem_free(blocks[3]);
-    EXPECT_EQ(current_arena, 1);
+    EXPECT_EQ(heap_state.current_arena, 1);
     EXPECT_EQ(mem_alloc(1000), blocks[3]);
 }
 
@@ -190,7 +190,7 @@ TEST_F(Heap, ExhaustionFailsThenRecovers) {
     }
     EXPECT_GT(blocks.size(), 40u);
     EXPECT_EQ(heap_problem(), "");
-    EXPECT_EQ(current_arena, last_arena);
+    EXPECT_EQ(heap_state.current_arena, heap_state.last_arena);
     EXPECT_EQ(code_raised([] { mem_alloc(3000); }), ERR_NO_MEMORY);
     mem_free(blocks[blocks.size() / 2]);
     void* again = mem_alloc_raw(3000);
@@ -331,8 +331,8 @@ void run_model(uint32_t seed, int steps, uint64_t limit_bytes) {
 // right after it, holds r bytes.  Null when the walk reaches the end of the
 // chain a second time (the heap then grows).  The walk only reads.
 uint8_t* walk_would_take(uint32_t r) {
-    if (!first_arena) return nullptr;
-    uint16_t a = current_arena;
+    if (!heap_state.first_arena) return nullptr;
+    uint16_t a = heap_state.current_arena;
     uint32_t off = word_at(heap_arena_base(a), 4);
     for (int pass = 2; pass > 0;) {
         uint8_t* base = heap_arena_base(a);
@@ -341,7 +341,7 @@ uint8_t* walk_would_take(uint32_t r) {
             if (uint16_t next = word_at(base, 0)) {
                 a = next;
             } else if (--pass > 0) {
-                a = first_arena;
+                a = heap_state.first_arena;
             }
             off = HEAP_FIRST_BLOCK;
             continue;
@@ -401,12 +401,12 @@ TEST_F(Heap, TheSearchTakesWhatAWalkOverEverySizeWordTakes) {
         } else {
             // Nothing fitted: the block comes from the grown last arena or
             // from a new one.
-            uint8_t* last = heap_arena_base(last_arena);
-            ASSERT_TRUE(p > last && p < last + arena_end_of(last_arena)) << "step " << step;
-            ASSERT_TRUE(heap_stats().arenas > arenas || last_arena == current_arena) << "step " << step;
+            uint8_t* last = heap_arena_base(heap_state.last_arena);
+            ASSERT_TRUE(p > last && p < last + arena_end_of(heap_state.last_arena)) << "step " << step;
+            ASSERT_TRUE(heap_stats().arenas > arenas || heap_state.last_arena == heap_state.current_arena) << "step " << step;
             ++grown;
         }
-        ASSERT_EQ(word_at(heap_arena_base(current_arena), 4), (p - heap_arena_base(current_arena)) + mem_block_size(p))
+        ASSERT_EQ(word_at(heap_arena_base(heap_state.current_arena), 4), (p - heap_arena_base(heap_state.current_arena)) + mem_block_size(p))
             << "the rover is not right after the block, step " << step;
         live.push_back(p);
         if (step % 256 == 0) {

@@ -41,7 +41,7 @@ static void key_find() {
     line_commit();
     status_show_busy(CP866("ПОИСК.ЖДИ"), "SEARCH.WAIT");
     ++w.column;
-    if (!text_find(&w, search_pattern)) {
+    if (!text_find(&w, search_state.pattern)) {
         --w.column;
         message_wait_key(CP866("Нет вхождений поискового контекста"), "Cannot find search context");
     } else if (w.row < 0 || w.row >= edit_rows()) {
@@ -59,7 +59,7 @@ static void key_replace_here() {
     line_commit();
     // The replacement works in the work line whether it replaces or not:
     // the line is fetched again either way.
-    int replaced = text_replace_here(&w, search_pattern, replacement);
+    int replaced = text_replace_here(&w, search_state.pattern, search_state.replacement);
     line_fetch();
     if (replaced) {
         mark_modified();
@@ -77,14 +77,14 @@ static void key_replace_all() {
     else w.block_offset = INT32_MIN / 2;   // no end is ever reached
     // An empty pattern would match everywhere without end.
     bool refused = false;
-    while (search_pattern[0] != 0) {
+    while (search_state.pattern[0] != 0) {
         int32_t noted = w.line_no;
-        if (!text_find(&w, search_pattern)) break;
+        if (!text_find(&w, search_state.pattern)) break;
         if (w.block_offset > 0) {
             text_goto(&w, noted);
             break;
         }
-        if (!text_replace_here(&w, search_pattern, replacement)) {
+        if (!text_replace_here(&w, search_state.pattern, search_state.replacement)) {
             // The line would grow too long: this one stays, the search goes
             // on after it.
             refused = true;

@@ -128,7 +128,7 @@ static void key_shift_backspace() {
     EditState& e = edit_state;
     TextBuffer& w = e.work;
     if (w.block_mode != 0) return;
-    if (earlier_shift_or_caps) {
+    if (key_state.earlier_shift_or_caps) {
         key_backspace();
         return;
     }

@@ -5,11 +5,7 @@
 #include "keyboard/macros.h"
 #include "base/settings.h"
 
-uint8_t key_shift_state = 0;
-uint8_t key_caps_state = 0;
-uint8_t earlier_shift_or_caps = 0;
-int16_t last_key_char = 0;
-int16_t last_key_scan = 0;
+KeyState key_state;
 
 static Keystroke bios_source_read() { return bios_key_read(); }
 static bool bios_source_available() { return bios_key_available(); }
@@ -22,22 +18,22 @@ void keyboard_set_source(const KeySource* source) {
 }
 
 void keyboard_reset() {
-    key_shift_state = 0;
-    key_caps_state = 0;
-    earlier_shift_or_caps = 0;
-    last_key_char = 0;
-    last_key_scan = 0;
+    key_state.shift = 0;
+    key_state.caps = 0;
+    key_state.earlier_shift_or_caps = 0;
+    key_state.last_char = 0;
+    key_state.last_scan = 0;
     layout_pair_select(false);
 }
 
 KeyCode read_keystroke() {
-    earlier_shift_or_caps = (key_shift_state || key_caps_state) ? 1 : 0;
+    key_state.earlier_shift_or_caps = (key_state.shift || key_state.caps) ? 1 : 0;
     Keystroke k = key_source->read();
     uint8_t flags = key_source->shift_flags();
-    key_caps_state = (flags & SHIFT_CAPSLOCK) ? 1 : 0;
-    key_shift_state = (flags & (SHIFT_LEFT | SHIFT_RIGHT)) ? 1 : 0;
-    last_key_char = k.ch;
-    last_key_scan = k.scan;
+    key_state.caps = (flags & SHIFT_CAPSLOCK) ? 1 : 0;
+    key_state.shift = (flags & (SHIFT_LEFT | SHIFT_RIGHT)) ? 1 : 0;
+    key_state.last_char = k.ch;
+    key_state.last_scan = k.scan;
     int c = k.ch;
     int s = k.scan;
 
@@ -46,15 +42,15 @@ KeyCode read_keystroke() {
     if (s >= SCAN_PAD_FIRST && s <= SCAN_PAD_LAST) {
         if (s != SCAN_PAD_MINUS && s != SCAN_PAD_PLUS && (flags & SHIFT_NUMLOCK))
             return keypad_char_of_scan(s);
-        if (key_shift_state) s += 70;
+        if (key_state.shift) s += 70;
     }
 
     if (c != 0 && (s < SCAN_F1 || s == SCAN_EXTRA_CHAR)) {
         switch (s) {
         case SCAN_ESC: return KEY_ESC;
-        case SCAN_BACKSPACE: return key_shift_state ? KEY_SHIFT_BACKSPACE : KEY_BACKSPACE;
+        case SCAN_BACKSPACE: return key_state.shift ? KEY_SHIFT_BACKSPACE : KEY_BACKSPACE;
         case SCAN_TAB: return c == 9 ? KEY_TAB : KEY_BACKTAB;
-        case SCAN_ENTER: return key_shift_state ? KEY_SHIFT_ENTER : KEY_ENTER;
+        case SCAN_ENTER: return key_state.shift ? KEY_SHIFT_ENTER : KEY_ENTER;
         case SCAN_PRTSC: return KEY_PRTSC;
         default: break;
         }
@@ -63,7 +59,7 @@ KeyCode read_keystroke() {
         if (c < 32 || !settings.own_keyboard_driver || settings.latin_layout || c >= 128 ||
             s < LAYOUT_FIRST_SCAN || s > LAYOUT_LAST_SCAN)
             return (KeyCode)c;
-        return layout_char_of_scan(s, key_shift_state || key_caps_state);
+        return layout_char_of_scan(s, key_state.shift || key_state.caps);
     }
 
     // ALT with a letter or punctuation key: get_key starts its macro.
@@ -78,8 +74,8 @@ KeyCode get_key() {
     KeyCode key = 0;
     if (macro_next_key(key)) return key;
     key = read_keystroke();
-    if (last_key_char == 0 && last_key_scan >= MACRO_SLOT_FIRST && last_key_scan <= MACRO_PLAY_LAST) {
-        macro_start_slot(last_key_scan);
+    if (key_state.last_char == 0 && key_state.last_scan >= MACRO_SLOT_FIRST && key_state.last_scan <= MACRO_PLAY_LAST) {
+        macro_start_slot(key_state.last_scan);
         return KEY_NONE;
     }
     if (key == KEY_F9 || key == KEY_CTRL_F9) keyboard_note_layout();

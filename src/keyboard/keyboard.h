@@ -34,11 +34,14 @@ int input_pending_none();
 
 // ------------------------------------------------------------ keyboard state
 // The state of the last keystroke read from the keyboard.
-extern uint8_t key_shift_state;        // a Shift key was down
-extern uint8_t key_caps_state;         // CapsLock was on
-extern uint8_t earlier_shift_or_caps;  // shift or caps of the key before the last
-extern int16_t last_key_char;          // raw character byte of the last keystroke
-extern int16_t last_key_scan;          // raw scan code of the last keystroke
+struct KeyState {
+    uint8_t shift = 0;  // a Shift key was down
+    uint8_t caps = 0;  // CapsLock was on
+    uint8_t earlier_shift_or_caps = 0;  // shift or caps of the key before the last
+    int16_t last_char = 0;  // raw character byte of the last keystroke
+    int16_t last_scan = 0;  // raw scan code of the last keystroke
+};
+extern KeyState key_state;
 
 // Puts the keyboard state back to how it is at start-up: the primary pair,
 // no shift or caps state, nothing read yet.  Macro state is reset by

@@ -23,7 +23,8 @@ const uint8_t layout_primary_shifted[LAYOUT_TABLE_SIZE] = {
     0,  // -
     0x9D, 0x9F, 0x97, 0x91, 0x8C, 0x88, 0x92, 0x9C, 0x81, 0x9E, 0x3F,  // Э Я Ч С М И Т Ь Б Ю ?
 };
-uint8_t layout_alternative_unshifted[LAYOUT_TABLE_SIZE] = {
+Layouts layouts = {
+    {
     0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x30, 0x2D, 0x3D,  // 1 2 3 4 5 6 7 8 9 0 - =
     0, 0,  // - -
     0xA9, 0xE6, 0xE3, 0xAA, 0xA5, 0xAD, 0xA3, 0xE8, 0xE9, 0xA7, 0xE5, 0xF1,  // й ц у к е н г ш щ з х ё
@@ -31,8 +32,8 @@ uint8_t layout_alternative_unshifted[LAYOUT_TABLE_SIZE] = {
     0xE4, 0xEB, 0xA2, 0xA0, 0xAF, 0xE0, 0xAE, 0xAB, 0xA4, 0xA6, 0xED, 0xEA,  // ф ы в а п р о л д ж э ъ
     0,  // -
     0xED, 0xEF, 0xE7, 0xE1, 0xAC, 0xA8, 0xE2, 0xEC, 0xA1, 0xEE, 0x2F,  // э я ч с м и т ь б ю /
-};
-uint8_t layout_alternative_shifted[LAYOUT_TABLE_SIZE] = {
+    },
+    {
     0x21, 0x22, 0x23, 0x3B, 0x3A, 0x2C, 0x2E, 0x2A, 0x28, 0x29, 0x5F, 0x2B,  // ! " # ; : , . * ( ) _ +
     0, 0,  // - -
     0x89, 0x96, 0x93, 0x8A, 0x85, 0x8D, 0x83, 0x98, 0x99, 0x87, 0x95, 0xF0,  // Й Ц У К Е Н Г Ш Щ З Х Ё
@@ -40,19 +41,19 @@ uint8_t layout_alternative_shifted[LAYOUT_TABLE_SIZE] = {
     0x94, 0x9B, 0x82, 0x80, 0x8F, 0x90, 0x8E, 0x8B, 0x84, 0x86, 0x9D, 0x9A,  // Ф Ы В А П Р О Л Д Ж Э Ъ
     0,  // -
     0x9D, 0x9F, 0x97, 0x91, 0x8C, 0x88, 0x92, 0x9C, 0x81, 0x9E, 0x3F,  // Э Я Ч С М И Т Ь Б Ю ?
+    },
+    {layout_primary_unshifted, layout_primary_shifted},
 };
 
-LayoutPair active_layout = {layout_primary_unshifted, layout_primary_shifted};
-
 bool layout_alternative_active() {
-    return active_layout.unshifted != layout_primary_unshifted;
+    return layouts.active.unshifted != layout_primary_unshifted;
 }
 
 void layout_pair_select(bool alternative) {
     if (alternative)
-        active_layout = {layout_alternative_unshifted, layout_alternative_shifted};
+        layouts.active = {layouts.alternative_unshifted, layouts.alternative_shifted};
     else
-        active_layout = {layout_primary_unshifted, layout_primary_shifted};
+        layouts.active = {layout_primary_unshifted, layout_primary_shifted};
 }
 
 void layout_pair_switch() {
@@ -69,6 +70,6 @@ uint8_t keypad_char_of_scan(int scan) {
 
 uint8_t layout_char_of_scan(int scan, bool shifted) {
     if (scan < LAYOUT_FIRST_SCAN || scan > LAYOUT_LAST_SCAN) return 0;
-    const uint8_t* t = shifted ? active_layout.shifted : active_layout.unshifted;
+    const uint8_t* t = shifted ? layouts.active.shifted : layouts.active.unshifted;
     return t[scan - LAYOUT_FIRST_SCAN];
 }

@@ -13,9 +13,14 @@ struct LayoutPair {
 };
 extern const uint8_t layout_primary_unshifted[LAYOUT_TABLE_SIZE];
 extern const uint8_t layout_primary_shifted[LAYOUT_TABLE_SIZE];
-extern uint8_t layout_alternative_unshifted[LAYOUT_TABLE_SIZE];  // a second national layout may be put here
-extern uint8_t layout_alternative_shifted[LAYOUT_TABLE_SIZE];
-extern LayoutPair active_layout;            // the pair in use
+// The layouts in use: the alternative pair (a second national layout may
+// be put here) and the pair in use.
+struct Layouts {
+    uint8_t alternative_unshifted[LAYOUT_TABLE_SIZE];
+    uint8_t alternative_shifted[LAYOUT_TABLE_SIZE];
+    LayoutPair active;
+};
+extern Layouts layouts;
 bool layout_alternative_active();           // the alternative pair is in use
 void layout_pair_switch();                  // primary <-> alternative (CTRL-F9)
 void layout_pair_select(bool alternative);  // force one pair (tests, start-up)

@@ -25,7 +25,9 @@
 #include "text/search.h"
 #include "text/text_store.h"
 
-int32_t label_table[LABEL_COUNT];
+// One line number per label letter А..Я (32), shared by all windows.
+enum { LABEL_COUNT = 32 };
+static int32_t label_table[LABEL_COUNT];
 
 namespace {
 
@@ -327,7 +329,7 @@ void paragraph_menu() {
         paragraph_remembered = i;
         switch (i) {
         case 0:
-            menu_exit_key = KEY_CTRL_F8;
+            menu_bar.exit_key = KEY_CTRL_F8;
             break;
         case 1: {
             int16_t m = run_menu(format_mode_table(), 2, 0);
@@ -338,7 +340,7 @@ void paragraph_menu() {
         case 2:
             status_show_mode_field(pick_message(CP866("АБЗАЦЫ.ЖДИ"), "FORMAT.WAIT"));
             change_text([](TextBuffer* x) { para_format_below(x); });
-            menu_exit_key = KEY_ESC;
+            menu_bar.exit_key = KEY_ESC;
             break;
         case 3:
             t->flags ^= TEXT_HYPHENATE;
@@ -350,7 +352,7 @@ void paragraph_menu() {
             margins_menu();
             break;
         }
-    } while (menu_exit_key == 0);
+    } while (menu_bar.exit_key == 0);
 }
 
 void margins_menu() {
@@ -373,7 +375,7 @@ void margins_menu() {
         margins_remembered = i;
         switch (i) {
         case 0:
-            menu_exit_key = KEY_SHIFT_F7;
+            menu_bar.exit_key = KEY_SHIFT_F7;
             break;
         case 1:
             prompt_number(CP866("Введите абзацный отступ"), "Enter indentation", I);
@@ -409,7 +411,7 @@ void margins_menu() {
         t->right_margin = (uint8_t)R;
         t->first_indent = (int8_t)clamp(I - L, -128, 127);
         margins_clamp(t);
-    } while (menu_exit_key == 0);
+    } while (menu_bar.exit_key == 0);
 }
 
 void block_menu() {
@@ -421,28 +423,28 @@ void block_menu() {
     switch (i) {
     case 0: {
         int16_t s = run_menu(block_select_table(), 2, 0);
-        if (s == 0) menu_exit_key = KEY_F3;
-        else if (s == 1) menu_exit_key = KEY_SHIFT_F3;
+        if (s == 0) menu_bar.exit_key = KEY_F3;
+        else if (s == 1) menu_bar.exit_key = KEY_SHIFT_F3;
         block_remembered = 1;
         break;
     }
     case 1:
-        menu_exit_key = KEY_CTRL_F3;
+        menu_bar.exit_key = KEY_CTRL_F3;
         block_remembered = 2;
         break;
     case 2: {
         int16_t s = run_menu(block_paste_table(), 2, 0);
-        if (s == 0) menu_exit_key = KEY_CTRL_F4;
-        else if (s == 1) menu_exit_key = KEY_SHIFT_F4;
+        if (s == 0) menu_bar.exit_key = KEY_CTRL_F4;
+        else if (s == 1) menu_bar.exit_key = KEY_SHIFT_F4;
         block_remembered = 3;
         break;
     }
     case 3:
-        menu_exit_key = KEY_F4;
+        menu_bar.exit_key = KEY_F4;
         block_remembered = 0;
         break;
     case 4:
-        menu_exit_key = KEY_CTRL_F8;
+        menu_bar.exit_key = KEY_CTRL_F8;
         break;
     case 5:
         replace_command();
@@ -472,7 +474,7 @@ void pages_menu() {
         pages_remembered = i;
         switch (i) {
         case 0:
-            change_text([](TextBuffer* x) { text_paginate(x, page_header); });
+            change_text([](TextBuffer* x) { text_paginate(x, page_settings.header); });
             return;
         case 1: {
             char buffer[256];
@@ -502,10 +504,10 @@ void pages_menu() {
             break;
         }
         case 4:
-            prompt_line(CP866("Введите строку колонтитула"), "Enter page header", page_header);
+            prompt_line(CP866("Введите строку колонтитула"), "Enter page header", page_settings.header);
             return;
         case 5:
-            change_text([](TextBuffer* x) { page_marks_remove(x, page_header); });
+            change_text([](TextBuffer* x) { page_marks_remove(x, page_settings.header); });
             return;
         case 6:
             text_clear(&pocket);
@@ -516,20 +518,20 @@ void pages_menu() {
 }
 
 void find_command() {
-    menu_exit_key = prompt_line(CP866("Введите подстроку для поиска"), "Enter search context", search_pattern)
+    menu_bar.exit_key = prompt_line(CP866("Введите подстроку для поиска"), "Enter search context", search_state.pattern)
                         ? KEY_CTRL_F1
                         : 0;
 }
 
 void replace_command() {
-    if (!prompt_line(CP866("Введите подстроку для поиска"), "Enter search context", search_pattern)) {
-        menu_exit_key = KEY_ESC;
+    if (!prompt_line(CP866("Введите подстроку для поиска"), "Enter search context", search_state.pattern)) {
+        menu_bar.exit_key = KEY_ESC;
         return;
     }
-    prompt_line(CP866("Введите подстроку для замены"), "Enter replace context", replacement);
+    prompt_line(CP866("Введите подстроку для замены"), "Enter replace context", search_state.replacement);
     int16_t i = run_menu(replace_table(), 2, 0);
-    if (i == 0) menu_exit_key = KEY_CTRL_F1;
-    else if (i == 1) menu_exit_key = KEY_SHIFT_F2;
+    if (i == 0) menu_bar.exit_key = KEY_CTRL_F1;
+    else if (i == 1) menu_bar.exit_key = KEY_SHIFT_F2;
 }
 
 void label_command() {
@@ -563,10 +565,10 @@ void font_menu() {
     int16_t i = run_menu(font_table(text()->block_mode != 0), 4, font_remembered);
     font_remembered = i < 0 ? 0 : i;
     switch (i) {
-    case 0: menu_exit_key = KEY_ALT_F1; break;
-    case 1: menu_exit_key = KEY_ALT_F3; break;
-    case 2: menu_exit_key = KEY_ALT_F4; break;
-    case 3: menu_exit_key = KEY_ALT_F2; break;
+    case 0: menu_bar.exit_key = KEY_ALT_F1; break;
+    case 1: menu_bar.exit_key = KEY_ALT_F3; break;
+    case 2: menu_bar.exit_key = KEY_ALT_F4; break;
+    case 3: menu_bar.exit_key = KEY_ALT_F2; break;
     default: break;
     }
 }

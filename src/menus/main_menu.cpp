@@ -43,7 +43,7 @@ void main_menu_command(int16_t i) {
 }  // namespace
 
 KeyCode run_main_menu() {
-    menu_exit_key = 0;
+    menu_bar.exit_key = 0;
     // A menu reads its keys through the macro player and its commands
     // allocate: an exhausted heap or a macro nested too deep ends the menu
     // with the editor's message instead of ending the program.
@@ -58,9 +58,9 @@ KeyCode run_main_menu() {
         main_menu_command(i);
     } catch (const ErrorRaised&) {
         macro_stop_all();
-        menu_exit_key = 0;
+        menu_bar.exit_key = 0;
         message_wait_key(CP866("Исчерпана оперативная память или неправильная макрокоманда"),
                          "No memory or bad macro");
     }
-    return menu_exit_key;
+    return menu_bar.exit_key;
 }

@@ -22,15 +22,18 @@ enum { MENU_BAR_SIZE = 512, MENU_ITEMS_MAX = 32 };
 
 // The labels of the menu being shown, concatenated in the current language
 // (only the first 80 columns are visible).
-extern char menu_bar_text[MENU_BAR_SIZE];
 // menu_item_start[0] is 0 and menu_item_start[i + 1] the bar length after
 // label i; item i takes columns start[i] .. start[i + 1] - 2.
-extern int16_t menu_item_start[MENU_ITEMS_MAX + 1];
 
 // 0 after an item was chosen; otherwise the key that closed the menu (ESC,
 // F10, ALT-1..ALT-0), or the editor key a menu command leaves for the
 // editor.  The main menu hands it back to the main loop.
-extern KeyCode menu_exit_key;
+struct MenuBar {
+    char text[MENU_BAR_SIZE] = {};
+    int16_t item_start[MENU_ITEMS_MAX + 1] = {};
+    KeyCode exit_key = 0;
+};
+extern MenuBar menu_bar;
 
 // Fills menu_bar_text and menu_item_start from the labels of the table.
 void build_menu_bar(const MenuItem* table, int16_t count);

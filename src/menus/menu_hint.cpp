@@ -37,5 +37,5 @@ void show_menu_hint() {
     show_top_message(
         CP866("░░░░░░░░░░░░░░░░░░░░░░░░░ Для входа в меню нажмите F10 ░░░░░░░░░░░░░░░░░░░░░░░░░"),
         CP866("░░░░░░░░░░░░░░░░░░░░░░░░░ To enter into menu press F10 ░░░░░░░░░░░░░░░░░░░░░░░░░"));
-    show_menu_line(menu_bar_text);
+    show_menu_line(menu_bar.text);
 }

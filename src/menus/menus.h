@@ -20,8 +20,6 @@ void command_shell();
 // when the user chose to go on editing (window_table.current is then that
 // window); otherwise the program ends with exit code 0.
 void exit_command();
-// The name or pattern the Load command offers ("*.*" at first).
-extern char file_pattern[4096];
 
 // ------------------------------------------------ paragraph .. font menus
 void paragraph_menu();
@@ -33,9 +31,6 @@ void replace_command();
 void label_command();
 void jump_command();
 void font_menu();
-// One line number per label letter А..Я (32), shared by all windows.
-enum { LABEL_COUNT = 32 };
-extern int32_t label_table[LABEL_COUNT];
 
 // ---------------------------------------------- set-up and configuration
 // Size, position and colours of the current window (CTRL-F10).  The caller

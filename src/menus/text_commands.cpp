@@ -22,7 +22,8 @@
 #include "text/text_file.h"
 #include "text/text_store.h"
 
-char file_pattern[4096] = "*.*";
+// The name or pattern the Load command offers ("*.*" at first).
+static char file_pattern[4096] = "*.*";
 
 namespace {
 

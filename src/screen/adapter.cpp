@@ -7,8 +7,6 @@
 #include "screen/screen_fonts.h"
 #include "screen/window.h"
 
-AdapterType adapter = ADAPTER_TYPE_NONE;
-
 namespace {
 
 const AdapterParams params_mda = {0xB000, 0xB000, 0, 160, false, "MDA .SFN"};
@@ -59,9 +57,7 @@ void records_clear() {
 
 }  // namespace
 
-AdapterParams adapter_params = params_ega;
-uint16_t video_segment = 0xB800;
-uint16_t row_stride = 160;
+ScreenAdapter screen_adapter = {ADAPTER_TYPE_NONE, params_ega, 0xB800, 160};
 
 const AdapterParams& adapter_params_of(AdapterType type) {
     switch (type) {
@@ -90,38 +86,38 @@ AdapterType detect_adapter() {
 
 int16_t screen_init(int16_t graphics_wanted) {
     int16_t result = 1;
-    if (adapter == ADAPTER_TYPE_NONE) {
+    if (screen_adapter.type == ADAPTER_TYPE_NONE) {
         AdapterType a = settings.adapter_choice >= 0 ? settings.adapter_choice : detect_adapter();
         if (a > ADAPTER_TYPE_EGA) a = ADAPTER_TYPE_EGA;
         if (a == 2) a = ADAPTER_TYPE_CGA;   // no such adapter: take the colour card
         if (a < 0) a = ADAPTER_TYPE_MDA;
-        adapter = a;
+        screen_adapter.type = a;
         video_set_adapter_in_use(AdapterKind(a));
         fonts_result = screen_fonts_load();
         result = fonts_result;
     }
-    run_state.graphics_mode = int16_t(graphics_wanted && adapter > 0);
+    run_state.graphics_mode = int16_t(graphics_wanted && screen_adapter.type > 0);
     set_video_mode(run_state.graphics_mode);
     return result;
 }
 
 void screen_toggle_graphics() {
-    if (adapter <= 0) return;
+    if (screen_adapter.type <= 0) return;
     run_state.graphics_mode = int16_t(!run_state.graphics_mode);
     set_video_mode(run_state.graphics_mode);
 }
 
 void set_video_mode(int16_t graphics) {
-    if (adapter <= 0) graphics = 0;   // MDA has no graphics mode
+    if (screen_adapter.type <= 0) graphics = 0;   // MDA has no graphics mode
     run_state.graphics_mode = int16_t(graphics != 0);
     if (run_state.graphics_mode) {
-        row_stride = adapter_params.graphics_stride;
-        video_segment = adapter_params.graphics_segment;
+        screen_adapter.row_stride = screen_adapter.params.graphics_stride;
+        screen_adapter.video_segment = screen_adapter.params.graphics_segment;
     } else {
-        row_stride = 160;
-        video_segment = adapter_params.text_segment;
+        screen_adapter.row_stride = 160;
+        screen_adapter.video_segment = screen_adapter.params.text_segment;
     }
-    switch (adapter) {
+    switch (screen_adapter.type) {
         case ADAPTER_TYPE_CGA: bios_set_video_mode(run_state.graphics_mode ? 0x06 : 0x03); break;
         case ADAPTER_TYPE_EGA: bios_set_video_mode(run_state.graphics_mode ? 0x10 : 0x03); break;
         case ADAPTER_TYPE_HERCULES:
@@ -141,11 +137,11 @@ void set_video_mode(int16_t graphics) {
 }
 
 void screen_reset() {
-    adapter = ADAPTER_TYPE_NONE;
+    screen_adapter.type = ADAPTER_TYPE_NONE;
     run_state.graphics_mode = 0;
-    adapter_params = params_ega;
-    video_segment = 0xB800;
-    row_stride = 160;
+    screen_adapter.params = params_ega;
+    screen_adapter.video_segment = 0xB800;
+    screen_adapter.row_stride = 160;
     fonts_result = 1;
     screen_fonts_reset();
     window_reset();

@@ -19,7 +19,6 @@ enum : AdapterType {
     ADAPTER_TYPE_VGA = 5,
 };
 
-extern AdapterType adapter;
 
 // One row per adapter.
 struct AdapterParams {
@@ -32,13 +31,18 @@ struct AdapterParams {
 };
 // The row of an adapter type (0, 1, 3 or 4; anything else gives EGA's row).
 const AdapterParams& adapter_params_of(AdapterType type);
-// The row taken over when the screen fonts were loaded (EGA's until then).
-extern AdapterParams adapter_params;
 
-// Derived from the mode: the segment and the row stride screen_goto uses
-// (the text segment and 160 in text mode).
-extern uint16_t video_segment;
-extern uint16_t row_stride;
+// The adapter in use and how the screen code addresses it.
+struct ScreenAdapter {
+    AdapterType type = ADAPTER_TYPE_NONE;
+    // The row taken over when the screen fonts were loaded (EGA's until then).
+    AdapterParams params = {};
+    // Derived from the mode: the segment and the row stride screen_goto uses
+    // (the text segment and 160 in text mode).
+    uint16_t video_segment = 0xB800;
+    uint16_t row_stride = 160;
+};
+extern ScreenAdapter screen_adapter;
 
 // What adapter the machine has: 5 VGA, 4 EGA, 3 CGA, 1 Hercules, 0 MDA.
 AdapterType detect_adapter();

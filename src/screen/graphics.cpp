@@ -18,7 +18,7 @@
 // records say (the vacated rows): never taken as already showing anything.
 static bool cell_stale[25][80];
 
-bool graphics_byte_by_byte = false;
+GraphicsOptions graphics_options;
 
 namespace {
 
@@ -53,14 +53,14 @@ void ega_end() {
 // latches), the colour written.  The adapter also takes a whole glyph or a
 // whole run of cells of such steps in one call.
 inline void ega_paint(uint32_t off, uint8_t mask, uint8_t colour) {
-    uint16_t seg = adapter_params.graphics_segment;
+    uint16_t seg = screen_adapter.params.graphics_segment;
     gc_set(GC_BIT_MASK, mask);
     (void)video_read(seg, off);
     video_write(seg, off, colour);
 }
 void ega_paint_glyph(uint32_t first, const uint8_t* bits, uint8_t fg, uint8_t bg) {
-    if (!graphics_byte_by_byte) {
-        video_ega_paint_glyph(adapter_params.graphics_segment, first, 80, 14, bits, fg, bg);
+    if (!graphics_options.byte_by_byte) {
+        video_ega_paint_glyph(screen_adapter.params.graphics_segment, first, 80, 14, bits, fg, bg);
         return;
     }
     for (int y = 0; y < 14; ++y) {
@@ -70,8 +70,8 @@ void ega_paint_glyph(uint32_t first, const uint8_t* bits, uint8_t fg, uint8_t bg
 }
 // The 14 lines of n cells from `first`, every byte with one mask and colour.
 void ega_paint_cells(uint32_t first, int n, uint8_t mask, uint8_t colour) {
-    if (!graphics_byte_by_byte) {
-        video_ega_paint_box(adapter_params.graphics_segment, first, 80, 14, n, mask, colour);
+    if (!graphics_options.byte_by_byte) {
+        video_ega_paint_box(screen_adapter.params.graphics_segment, first, 80, 14, n, mask, colour);
         return;
     }
     for (int y = 0; y < 14; ++y)
@@ -91,7 +91,7 @@ struct Frame {
     uint16_t seg;
     uint8_t* mem;
     explicit Frame(uint32_t size)
-        : seg(adapter_params.graphics_segment), mem(graphics_byte_by_byte ? nullptr : video_bytes(seg, 0, size)) {}
+        : seg(screen_adapter.params.graphics_segment), mem(graphics_options.byte_by_byte ? nullptr : video_bytes(seg, 0, size)) {}
     uint8_t get(uint32_t off) const { return mem ? mem[off] : video_read(seg, off); }
     void set(uint32_t off, uint8_t b) const {
         if (mem)
@@ -153,7 +153,7 @@ bool on_screen_run(int16_t row, int16_t& first, int16_t& n) {
     return true;
 }
 
-bool two_colour() { return adapter == ADAPTER_TYPE_CGA || adapter == ADAPTER_TYPE_HERCULES; }
+bool two_colour() { return screen_adapter.type == ADAPTER_TYPE_CGA || screen_adapter.type == ADAPTER_TYPE_HERCULES; }
 
 void record_cell(int row, int col, uint8_t ch, uint8_t shown, bool underline) {
     CellRecord rec;
@@ -200,13 +200,13 @@ static bool cell_already_shows(int16_t row, int16_t col, uint8_t ch, uint8_t sho
 void graphics_put_char(int16_t row, int16_t col, uint8_t ch) {
     if (row < 0 || row >= 25 || col < 0 || col >= 80) return;
     const uint8_t* font = pen.font_bitmap ? pen.font_bitmap : screen_font_bitmap(pen.font);
-    int h = adapter_params.char_height;
+    int h = screen_adapter.params.char_height;
     const uint8_t* glyph = font + size_t(ch) * size_t(h);
     bool under = pen.underline != 0;
     if (font == screen_font_bitmap(pen.font) &&
         cell_already_shows(row, col, ch, graphics_shown_colours(pen.attribute), under))
         return;
-    switch (adapter) {
+    switch (screen_adapter.type) {
         case ADAPTER_TYPE_CGA: {
             Frame f(kCgaFrame);
             for (int y = 0; y < 8; ++y) f.set(cga_offset(row, col, y), glyph[y]);
@@ -260,7 +260,7 @@ void graphics_clear_cells(int16_t row, int16_t first, int16_t n) {
         first = lo;
         n = int16_t(hi - lo + 1);
     }
-    switch (adapter) {
+    switch (screen_adapter.type) {
         case ADAPTER_TYPE_CGA: {
             Frame f(kCgaFrame);
             for (int y = 0; y < 8; ++y)
@@ -288,7 +288,7 @@ void graphics_clear_cells(int16_t row, int16_t first, int16_t n) {
 
 void graphics_invert_cells(int16_t row, int16_t first, int16_t n) {
     if (!on_screen_run(row, first, n)) return;
-    switch (adapter) {
+    switch (screen_adapter.type) {
         case ADAPTER_TYPE_CGA: {
             Frame f(kCgaFrame);
             for (int y = 0; y < 8; ++y)
@@ -333,7 +333,7 @@ void graphics_scroll(int16_t top, int16_t bottom, int16_t left, int16_t right, i
     if (right > 79) right = 79;
     if (right < left || bottom < top) return;
     int rows = bottom - top + 1;
-    if (adapter == ADAPTER_TYPE_HERCULES) {
+    if (screen_adapter.type == ADAPTER_TYPE_HERCULES) {
         int x0 = 9 * left, x1 = 9 * (right + 1) - 1;
         int steps = n < 0 ? -n : n;
         if (n == 0 || rows == 1 || steps >= rows) {
@@ -355,7 +355,7 @@ void graphics_scroll(int16_t top, int16_t bottom, int16_t left, int16_t right, i
         }
         return;
     }
-    if (adapter == ADAPTER_TYPE_CGA && n == -1) {
+    if (screen_adapter.type == ADAPTER_TYPE_CGA && n == -1) {
         // one row down; the vacated top row is left for the caller to clear
         if (rows < 2) return;
         Frame f(kCgaFrame);

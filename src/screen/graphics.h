@@ -7,7 +7,10 @@
 // Every pixel byte written through video_read and video_write one at a
 // time, the EGA's through the ports, instead of the adapter's whole-glyph and
 // whole-run calls (the same pixels, latches and registers; tests compare).
-extern bool graphics_byte_by_byte;
+struct GraphicsOptions {
+    bool byte_by_byte = false;
+};
+extern GraphicsOptions graphics_options;
 
 // Draws the glyph of ch in the cell.
 void graphics_put_char(int16_t row, int16_t col, uint8_t ch);

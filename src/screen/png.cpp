@@ -63,7 +63,7 @@ bool screen_write_png(const char* path) {
         width = video_pixel_width();
         height = video_pixel_height();
         pixels.resize(size_t(width) * size_t(height));
-        bool two = adapter == ADAPTER_TYPE_CGA || adapter == ADAPTER_TYPE_HERCULES;
+        bool two = screen_adapter.type == ADAPTER_TYPE_CGA || screen_adapter.type == ADAPTER_TYPE_HERCULES;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 uint8_t p = video_pixel(x, y) & 15;
@@ -74,7 +74,7 @@ bool screen_write_png(const char* path) {
         height = SCREEN_ROWS * 14;
         pixels.resize(size_t(width) * size_t(height));
         const uint8_t* font = screen_font_8x14();
-        const uint16_t seg = adapter_params.text_segment;
+        const uint16_t seg = screen_adapter.params.text_segment;
         int cur_row = 0, cur_col = 0;
         bios_get_cursor(cur_row, cur_col);
         for (int r = 0; r < SCREEN_ROWS; ++r)

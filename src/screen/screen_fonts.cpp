@@ -72,14 +72,14 @@ const uint8_t* screen_font_bitmap(uint8_t font) { return screen_font_table[font 
 int16_t screen_fonts_load() {
     if (fonts_loaded) return fonts_result;
     fonts_loaded = true;
-    adapter_params = adapter_params_of(adapter);
-    int h = adapter_params.char_height;
+    screen_adapter.params = adapter_params_of(screen_adapter.type);
+    int h = screen_adapter.params.char_height;
     int16_t result = 1;
     bool font0_loaded = false;
     for (int i = 0; i < SCREEN_FONT_COUNT; ++i) {
         if (i > 0 && !settings.screen_font_wanted[i]) continue;
         char name[16];
-        std::strncpy(name, adapter_params.font_template, sizeof name - 1);
+        std::strncpy(name, screen_adapter.params.font_template, sizeof name - 1);
         name[sizeof name - 1] = 0;
         name[3] = char('0' + i);
         const uint8_t* font = font_file_read(name, i, h);
@@ -108,7 +108,7 @@ void screen_fonts_reset() {
 }
 
 const uint8_t* screen_font_8x14() {
-    if (fonts_loaded && adapter_params.char_height == 14) return screen_font0;
+    if (fonts_loaded && screen_adapter.params.char_height == 14) return screen_font0;
     static uint8_t font[256 * 14];
     static bool ready = false;
     if (!ready) {

@@ -14,11 +14,7 @@
 #include "base/settings.h"
 #include "base/messages.h"
 
-ScreenAttr message_line_attribute = 0x07;
-ScreenAttr menu_line_attribute = 0x07;
-ScreenAttr status_line_attribute = 0x07;
-uint8_t save_stack_depth = 0;
-uint8_t note_column = 0;
+StatusRows status_rows;
 
 // What the mode field shows: its text is at most 19 characters, the escapes
 // it may hold included in the room kept here.
@@ -36,15 +32,15 @@ struct SaveLevel {
 SaveLevel save_stack[SAVE_STACK_LEVELS];
 
 bool two_colour_graphics() {
-    return run_state.graphics_mode && (adapter == ADAPTER_TYPE_CGA || adapter == ADAPTER_TYPE_HERCULES);
+    return run_state.graphics_mode && (screen_adapter.type == ADAPTER_TYPE_CGA || screen_adapter.type == ADAPTER_TYPE_HERCULES);
 }
 
-ScreenAttr field_attribute() { return ScreenAttr(status_line_attribute ^ SCREEN_ATTR_INVERT); }
+ScreenAttr field_attribute() { return ScreenAttr(status_rows.status_attribute ^ SCREEN_ATTR_INVERT); }
 
 // One cell in the plain status attribute between two fields.
 void status_separator(int16_t col) {
     ScreenAttr a = pen.attribute;
-    pen.attribute = status_line_attribute;
+    pen.attribute = status_rows.status_attribute;
     screen_goto(STATUS_ROW, col);
     screen_clear_cells(1);
     pen.attribute = a;
@@ -87,12 +83,12 @@ int prompt_depth = 0;
 // ---------------------------------------------------------------- save stack
 
 void push_draw_context(ScreenAttr attribute) {
-    if (save_stack_depth >= SAVE_STACK_LEVELS) {
+    if (status_rows.save_stack_depth >= SAVE_STACK_LEVELS) {
         dos_console_write("Too deep save level in m-DISP");
         check_or_report(false, "MS_DISP", 176);
         return;
     }
-    SaveLevel& s = save_stack[save_stack_depth++];
+    SaveLevel& s = save_stack[status_rows.save_stack_depth++];
     s.origin_row = screen_window.origin_row;
     s.origin_col = screen_window.origin_col;
     s.clip_top = pen.clip_top;
@@ -113,12 +109,12 @@ void push_draw_context(ScreenAttr attribute) {
 }
 
 void pop_draw_context() {
-    if (save_stack_depth == 0) {
+    if (status_rows.save_stack_depth == 0) {
         dos_console_write("Underflow of save stack in m-DISP");
         check_or_report(false, "MS_DISP", 200);
         return;
     }
-    const SaveLevel& s = save_stack[--save_stack_depth];
+    const SaveLevel& s = save_stack[--status_rows.save_stack_depth];
     screen_window.origin_row = s.origin_row;
     screen_window.origin_col = s.origin_col;
     pen.clip_top = s.clip_top;
@@ -140,8 +136,8 @@ static void show_top_line(int16_t row, ScreenAttr attribute, const char* text) {
     pop_draw_context();
 }
 
-void show_message_line(const char* text) { show_top_line(0, message_line_attribute, text); }
-void show_menu_line(const char* text) { show_top_line(1, menu_line_attribute, text); }
+void show_message_line(const char* text) { show_top_line(0, status_rows.message_attribute, text); }
+void show_menu_line(const char* text) { show_top_line(1, status_rows.menu_attribute, text); }
 
 void show_top_message(const char* russian, const char* english) {
     show_message_line(pick_message(russian, english));
@@ -219,7 +215,7 @@ void status_show_title(const char* text) {
     status_invert_field(STATUS_TITLE_COL, STATUS_TITLE_LAST - STATUS_TITLE_COL + 1);
     size_t len = text ? std::strlen(text) : 0;
     // a byte: a very long title leaves no room for the note, never wraps
-    note_column = uint8_t(len + 22 > 255 ? 255 : len + 22);
+    status_rows.note_column = uint8_t(len + 22 > 255 ? 255 : len + 22);
     pop_draw_context();
 }
 
@@ -245,7 +241,7 @@ NoteShadow note_shadow;
 }  // namespace
 
 void status_show_note(const char* text) {
-    int16_t n = int16_t(59 - note_column);
+    int16_t n = int16_t(59 - status_rows.note_column);
     char want[SCREEN_COLS];
     int16_t used = 0;
     if (n > 0 && n <= SCREEN_COLS) {
@@ -258,9 +254,9 @@ void status_show_note(const char* text) {
     }
     push_draw_context(field_attribute());
     pen.clip_right = STATUS_TITLE_LAST;
-    if (used > 0 && note_shadow.valid && note_shadow.column == note_column) {
+    if (used > 0 && note_shadow.valid && note_shadow.column == status_rows.note_column) {
         for (int16_t i = 0; i < n; ++i) {
-            int16_t col = int16_t(note_column + i);
+            int16_t col = int16_t(status_rows.note_column + i);
             if (want[i] == note_shadow.chars[i] &&
                 same_cell(video_cell_get(STATUS_ROW, col), note_shadow.cells[i]))
                 continue;
@@ -277,19 +273,19 @@ void status_show_note(const char* text) {
         pop_draw_context();
         return;
     }
-    screen_goto(STATUS_ROW, note_column);
+    screen_goto(STATUS_ROW, status_rows.note_column);
     screen_clear_cells(n);
-    screen_goto(STATUS_ROW, note_column);
+    screen_goto(STATUS_ROW, status_rows.note_column);
     screen_put_char('(');
     screen_put_text(text);
     screen_put_char(')');
-    status_invert_field(note_column, n);
+    status_invert_field(status_rows.note_column, n);
     note_shadow.valid = used > 0;
     if (note_shadow.valid) {
-        note_shadow.column = note_column;
+        note_shadow.column = status_rows.note_column;
         for (int16_t i = 0; i < n; ++i) {
             note_shadow.chars[i] = want[i];
-            note_shadow.cells[i] = video_cell_get(STATUS_ROW, int16_t(note_column + i));
+            note_shadow.cells[i] = video_cell_get(STATUS_ROW, int16_t(status_rows.note_column + i));
         }
     }
     pop_draw_context();
@@ -344,9 +340,9 @@ void prompt_window_open(const char* question, int16_t row, int16_t col, int16_t 
     ++prompt_depth;
     show_message_line(question);
     status_show_indicators();
-    push_draw_context(menu_line_attribute);
+    push_draw_context(status_rows.menu_attribute);
     int16_t bottom = int16_t(row + height - 1), right = int16_t(col + width - 1);
-    define_window(nullptr, 0, row, col, height, width, menu_line_attribute, row, col, bottom, right, row, col,
+    define_window(nullptr, 0, row, col, height, width, status_rows.menu_attribute, row, col, bottom, right, row, col,
                   bottom, right);
 }
 
@@ -382,8 +378,8 @@ void prompt_window_close() {
 }
 
 void status_reset() {
-    save_stack_depth = 0;
-    note_column = 0;
+    status_rows.save_stack_depth = 0;
+    status_rows.note_column = 0;
     mode_field_text[0] = 0;
     prompt_depth = 0;
 }

@@ -10,14 +10,10 @@ struct TextBuffer;
 
 // Attributes of the three lines (0x07 each); status fields are shown in
 // status_line_attribute XOR 0x77 with single plain cells between them.
-extern ScreenAttr message_line_attribute;
-extern ScreenAttr menu_line_attribute;
-extern ScreenAttr status_line_attribute;
 
 // ------------------------------------------------------------ save stack
 // Three levels of origin, clip, attribute and font (underline not kept).
 enum { SAVE_STACK_LEVELS = 3 };
-extern uint8_t save_stack_depth;
 // Saves the context, then the whole screen as window: origin (0, 0), clip
 // rows 0-24 x columns 0-79, the attribute, underline off, font 0.  A fourth
 // push is a program fault (internal-error report, MS_DISP 176).
@@ -52,7 +48,14 @@ enum {
     STATUS_CLOCK_COL = 66, STATUS_CLOCK_WIDTH = 14,
 };
 // The first column of the note; length of the title + 22.
-extern uint8_t note_column;
+struct StatusRows {
+    ScreenAttr message_attribute = 0x07;
+    ScreenAttr menu_attribute = 0x07;
+    ScreenAttr status_attribute = 0x07;
+    uint8_t save_stack_depth = 0;
+    uint8_t note_column = 0;
+};
+extern StatusRows status_rows;
 
 // The mode field: text (at most 19 characters) from column 1.
 void status_show_mode_field(const char* text);

@@ -54,7 +54,7 @@ inline uint32_t text_offset(int row, int col) { return uint32_t(row) * 160u + ui
 
 void text_cell_write(int row, int col, uint8_t ch, ScreenAttr attr) {
     uint32_t off = text_offset(row, col);
-    uint16_t seg = adapter_params.text_segment;
+    uint16_t seg = screen_adapter.params.text_segment;
     snow_wait();
     video_write(seg, off, ch);
     video_write(seg, off + 1, attr);
@@ -69,7 +69,7 @@ void text_cell_write(int row, int col, uint8_t ch, ScreenAttr attr) {
 
 void text_cell_invert(int row, int col) {
     uint32_t off = text_offset(row, col);
-    uint16_t seg = adapter_params.text_segment;
+    uint16_t seg = screen_adapter.params.text_segment;
     snow_wait();
     uint8_t attr = video_read(seg, off + 1);
     attr ^= SCREEN_ATTR_INVERT;
@@ -133,7 +133,7 @@ void window_reset() {
 }
 
 void snow_wait() {
-    if (!adapter_params.snow_wait || run_state.graphics_mode) return;
+    if (!screen_adapter.params.snow_wait || run_state.graphics_mode) return;
     // The waits are bounded: a machine whose status port never changes must
     // not hang the screen.
     int guard = 4096;
@@ -151,8 +151,8 @@ void screen_goto(int16_t row, int16_t col) {
     }
     pen.column = col;
     pen.row = row;
-    uint16_t offset = uint16_t(uint16_t(row) * row_stride);
-    if (run_state.graphics_mode && adapter == ADAPTER_TYPE_HERCULES && (row & 1))
+    uint16_t offset = uint16_t(uint16_t(row) * screen_adapter.row_stride);
+    if (run_state.graphics_mode && screen_adapter.type == ADAPTER_TYPE_HERCULES && (row & 1))
         offset = uint16_t(offset + 16339);   // odd rows start in bank 2
     pen.row_offset = offset;
 }
@@ -238,12 +238,12 @@ void scroll_region(int16_t top, int16_t bottom, int16_t left, int16_t right, int
     if (bottom > SCREEN_ROWS - 1) bottom = SCREEN_ROWS - 1;
     if (right > SCREEN_COLS - 1) right = SCREEN_COLS - 1;
     if (run_state.graphics_mode && right >= left && bottom >= top) graphics_mark_vacated(top, bottom, left, right, n);
-    if (run_state.graphics_mode && (adapter == ADAPTER_TYPE_HERCULES || (adapter == ADAPTER_TYPE_CGA && n == -1))) {
+    if (run_state.graphics_mode && (screen_adapter.type == ADAPTER_TYPE_HERCULES || (screen_adapter.type == ADAPTER_TYPE_CGA && n == -1))) {
         if (right >= left && bottom >= top) graphics_scroll(top, bottom, left, right, n);
         return;
     }
     if (right >= left && bottom > top) {
-        uint8_t fill = (run_state.graphics_mode && adapter == ADAPTER_TYPE_CGA) ? 0 : pen.attribute;
+        uint8_t fill = (run_state.graphics_mode && screen_adapter.type == ADAPTER_TYPE_CGA) ? 0 : pen.attribute;
         bios_scroll(n, top, left, bottom, right, fill);   // the cell records move along
     }
 }
@@ -254,7 +254,7 @@ void define_window(const char* title, WindowFlags flags, int16_t origin_row, int
                    int16_t height, int16_t width, ScreenAttr attribute,
                    int16_t inner_top, int16_t inner_left, int16_t inner_bottom, int16_t inner_right,
                    int16_t outer_top, int16_t outer_left, int16_t outer_bottom, int16_t outer_right) {
-    if (!run_state.graphics_mode && (adapter == ADAPTER_TYPE_MDA || adapter == ADAPTER_TYPE_HERCULES))
+    if (!run_state.graphics_mode && (screen_adapter.type == ADAPTER_TYPE_MDA || screen_adapter.type == ADAPTER_TYPE_HERCULES))
         attribute = 0x07;
     WindowGeometry& w = screen_window;
     w.title = title;

@@ -47,8 +47,8 @@ void program_reset() {
     window_table.current = window_table.next = 0;
     window_slots_init();
     text_clear(&pocket);
-    search_pattern[0] = 0;
-    replacement[0] = 0;
+    search_state.pattern[0] = 0;
+    search_state.replacement[0] = 0;
     video_reset();
     screen_reset();
     screen_fonts_reset();

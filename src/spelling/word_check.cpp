@@ -10,10 +10,7 @@
 #include "platform/cp866.h"
 #include "spelling/dictionary.h"
 
-WordCounters word_counters;
-StemCandidate candidates[CANDIDATES_MAX];
-int16_t candidate_count = 0;
-uint32_t word_lookup_count = 0;
+WordCheckState word_check_state;
 
 namespace {
 
@@ -72,7 +69,7 @@ int word_in_list(const char* list, const char* w) {
 }
 
 int word_normalise(const char* text, char* out) {
-    word_counters = WordCounters{};
+    word_check_state.counters = WordCounters{};
     int pos = 0;
     for (const uint8_t* p = reinterpret_cast<const uint8_t*>(text);; ++p) {
         uint8_t c = *p;
@@ -80,22 +77,22 @@ int word_normalise(const char* text, char* out) {
         if (pos >= WORD_MAX) return 0;
         if (is_cyrillic_letter(c)) {
             if (c <= 0x9F) {
-                ++word_counters.capitals;
-                if (pos == 0) word_counters.first_capital = 1;
+                ++word_check_state.counters.capitals;
+                if (pos == 0) word_check_state.counters.first_capital = 1;
                 c = uint8_t(c <= 0x8F ? c + 0x20 : c + 0x50);
             }
             out[pos++] = char(c);
         } else if (c == '-') {
-            if (word_counters.hyphen >= 0 || pos == 0) return 0;
-            word_counters.hyphen = int16_t(pos);
+            if (word_check_state.counters.hyphen >= 0 || pos == 0) return 0;
+            word_check_state.counters.hyphen = int16_t(pos);
             out[pos++] = '-';
         } else if (c == '.') {
             if (pos == 1 && p[1] && p[2]) {
                 // An initial: "А.Пушкин" is checked as "Пушкин".
                 pos = 0;
-                word_counters.capitals = 0;
-                word_counters.first_capital = 0;
-                word_counters.hyphen = -1;
+                word_check_state.counters.capitals = 0;
+                word_check_state.counters.first_capital = 0;
+                word_check_state.counters.hyphen = -1;
                 continue;
             }
             break;
@@ -103,18 +100,18 @@ int word_normalise(const char* text, char* out) {
             out[pos++] = char(c);
         } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
             out[pos++] = char(c);
-            ++word_counters.latin;
+            ++word_check_state.counters.latin;
         } else {
             return 0;
         }
     }
     out[pos] = 0;
-    word_counters.length = int16_t(pos);
-    if (word_counters.hyphen > 0) {
+    word_check_state.counters.length = int16_t(pos);
+    if (word_check_state.counters.hyphen > 0) {
         int16_t all = 1;
-        for (int i = 0; i < word_counters.hyphen; ++i)
+        for (int i = 0; i < word_check_state.counters.hyphen; ++i)
             if (out[i] < '0' || out[i] > '9') all = 0;
-        word_counters.digits_before_hyphen = all;
+        word_check_state.counters.digits_before_hyphen = all;
     }
     return 1;
 }
@@ -122,22 +119,22 @@ int word_normalise(const char* text, char* out) {
 int spell_check_word(const char* word) {
     char w[WORD_MAX + 2];
     if (!word_normalise(word, w)) return 1;
-    if (word_counters.latin) return 1;
-    if (word_counters.length == 0) return 1;
+    if (word_check_state.counters.latin) return 1;
+    if (word_check_state.counters.length == 0) return 1;
     int letters = 0;
     for (int i = 0; w[i]; ++i)
         if (is_cyrillic_letter(uint8_t(w[i]))) ++letters;
     uint16_t marks = 0;
-    if (word_counters.capitals && word_counters.capitals == letters)
+    if (word_check_state.counters.capitals && word_check_state.counters.capitals == letters)
         marks = MARK_ALL_CAPITALS;
-    else if (word_counters.capitals == 1 && word_counters.first_capital)
+    else if (word_check_state.counters.capitals == 1 && word_check_state.counters.first_capital)
         marks = MARK_FIRST_CAPITAL;
-    else if (word_counters.capitals)
+    else if (word_check_state.counters.capitals)
         return 1;
-    if (word_counters.hyphen < 0) return word_lookup(w, marks);
-    if (word_counters.digits_before_hyphen)
-        return word_in_list(numeral_endings(), w + word_counters.hyphen + 1);
-    int h = word_counters.hyphen;
+    if (word_check_state.counters.hyphen < 0) return word_lookup(w, marks);
+    if (word_check_state.counters.digits_before_hyphen)
+        return word_in_list(numeral_endings(), w + word_check_state.counters.hyphen + 1);
+    int h = word_check_state.counters.hyphen;
     char first[WORD_MAX + 2];
     std::memcpy(first, w, size_t(h));
     first[h] = 0;
@@ -159,7 +156,7 @@ int hyphen_word_check(const char* first, const char* second, int position, uint1
 }
 
 int word_lookup(const char* word, uint16_t marks) {
-    ++word_lookup_count;
+    ++word_check_state.lookup_count;
     candidates_collect(word, marks);
     if (resident_dictionary.index) {
         int r = candidates_search(resident_dictionary);
@@ -170,7 +167,7 @@ int word_lookup(const char* word, uint16_t marks) {
 }
 
 void candidates_collect(const char* word, uint16_t marks) {
-    candidate_count = 0;
+    word_check_state.candidate_count = 0;
     if (!grammar.loaded) return;
     walk_budget = WALK_BUDGET;
     int n = int(std::strlen(word));
@@ -217,10 +214,10 @@ void ending_tree_walk(const char* letters, int depth, uint16_t node, uint16_t ma
 }
 
 void candidate_add(const char* letters, int length, uint16_t list, uint16_t marks) {
-    if (candidate_count >= CANDIDATES_MAX) return;
+    if (word_check_state.candidate_count >= CANDIDATES_MAX) return;
     if (length > 0 && !is_cyrillic_letter(uint8_t(letters[length - 1]))) return;
     if (length > STEM_MAX) length = STEM_MAX;
-    StemCandidate& c = candidates[candidate_count++];
+    StemCandidate& c = word_check_state.candidates[word_check_state.candidate_count++];
     c.length = int16_t(length);
     std::memcpy(c.letters, letters, size_t(length));
     c.letters[length] = 0;
@@ -402,8 +399,8 @@ int block_scan(const uint8_t* block, const uint8_t* packed, const StemCandidate&
 }  // namespace
 
 int candidates_search(Dictionary& d) {
-    for (int i = 0; i < candidate_count; ++i) {
-        const StemCandidate& cand = candidates[i];
+    for (int i = 0; i < word_check_state.candidate_count; ++i) {
+        const StemCandidate& cand = word_check_state.candidates[i];
         if (cand.length == 0) {
             for (uint32_t at = 0; at + 2 <= grammar.empty_stem_size; at += 2) {
                 uint16_t cls = u16_at(grammar.empty_stem + at);

@@ -25,7 +25,6 @@ struct WordCounters {
     int16_t digits_before_hyphen = 0;
     int16_t first_capital = 0;
 };
-extern WordCounters word_counters;
 
 enum { STEM_MAX = 29, CANDIDATES_MAX = 30, WORD_MAX = 80 };
 struct StemCandidate {
@@ -34,8 +33,6 @@ struct StemCandidate {
     uint16_t class_list;
     uint16_t marks;
 };
-extern StemCandidate candidates[CANDIDATES_MAX];
-extern int16_t candidate_count;
 
 // 0 unknown, nonzero acceptable (CP866, 0-terminated).
 int spell_check_word(const char* word);
@@ -55,4 +52,10 @@ BlockRange index_range_lookup(const Dictionary& d, const char* stem, int length)
 int candidates_search(Dictionary& d);
 
 // Dictionary look-ups made so far (tests: a rule that needs none makes none).
-extern uint32_t word_lookup_count;
+struct WordCheckState {
+    WordCounters counters = {};
+    StemCandidate candidates[CANDIDATES_MAX] = {};
+    int16_t candidate_count = 0;
+    uint32_t lookup_count = 0;
+};
+extern WordCheckState word_check_state;

@@ -8,9 +8,7 @@
 #include "text/chars.h"
 #include "text/heap.h"
 
-char* work_dict = nullptr;
-uint16_t work_dict_used = 0;
-uint16_t work_dict_pos = 0;
+WorkDictionary work_dictionary;
 
 namespace {
 
@@ -30,16 +28,16 @@ int compare(const char* a, const char* b) {
 // Binary search over the words of [pos, pos + range); leaves work_dict_pos
 // on the word or where it belongs.
 int search(const char* w) {
-    uint32_t pos = 0, range = work_dict_used, h = range / 2;
+    uint32_t pos = 0, range = work_dictionary.used, h = range / 2;
     while (h > 0) {
         pos += h;
-        while (pos > 0 && work_dict[pos - 1] != 0) {
+        while (pos > 0 && work_dictionary.text[pos - 1] != 0) {
             --pos;
             --h;
         }
-        int cmp = compare(w, work_dict + pos);
+        int cmp = compare(w, work_dictionary.text + pos);
         if (cmp == 0) {
-            work_dict_pos = uint16_t(pos);
+            work_dictionary.pos = uint16_t(pos);
             return 1;
         }
         if (cmp < 0) {
@@ -50,59 +48,59 @@ int search(const char* w) {
             range -= h;
             if (h == 0) {
                 // The probed word is the range's first: the range goes on after it.
-                pos += uint32_t(std::strlen(work_dict + pos)) + 1;
+                pos += uint32_t(std::strlen(work_dictionary.text + pos)) + 1;
                 range = end - pos;
             }
         }
         h = range / 2;
     }
-    work_dict_pos = uint16_t(pos);
+    work_dictionary.pos = uint16_t(pos);
     return 0;
 }
 
 }  // namespace
 
 int work_dictionary_contains(const char* word) {
-    if (!work_dict) return 0;
+    if (!work_dictionary.text) return 0;
     char w[WORD_LINE_MAX + 1];
     to_capitals(word, w);
     return search(w);
 }
 
 void work_dictionary_insert(const char* word) {
-    if (!work_dict) return;
+    if (!work_dictionary.text) return;
     char w[WORD_LINE_MAX + 1];
     to_capitals(word, w);
     if (!w[0] || search(w)) return;
     uint32_t n = uint32_t(std::strlen(w)) + 1;
-    if (work_dict_used + n > WORK_DICT_SIZE) return;
-    std::memmove(work_dict + work_dict_pos + n, work_dict + work_dict_pos, work_dict_used - work_dict_pos);
-    std::memcpy(work_dict + work_dict_pos, w, n);
-    work_dict_used = uint16_t(work_dict_used + n);
+    if (work_dictionary.used + n > WORK_DICT_SIZE) return;
+    std::memmove(work_dictionary.text + work_dictionary.pos + n, work_dictionary.text + work_dictionary.pos, work_dictionary.used - work_dictionary.pos);
+    std::memcpy(work_dictionary.text + work_dictionary.pos, w, n);
+    work_dictionary.used = uint16_t(work_dictionary.used + n);
 }
 
 void work_dictionary_delete(const char* word) {
-    if (!work_dict) return;
+    if (!work_dictionary.text) return;
     char w[WORD_LINE_MAX + 1];
     to_capitals(word, w);
     if (!search(w)) return;
     uint32_t n = uint32_t(std::strlen(w)) + 1;
-    std::memmove(work_dict + work_dict_pos, work_dict + work_dict_pos + n,
-                 work_dict_used - work_dict_pos - n);
-    work_dict_used = uint16_t(work_dict_used - n);
+    std::memmove(work_dictionary.text + work_dictionary.pos, work_dictionary.text + work_dictionary.pos + n,
+                 work_dictionary.used - work_dictionary.pos - n);
+    work_dictionary.used = uint16_t(work_dictionary.used - n);
 }
 
 void work_dictionary_clear() {
-    if (work_dict) work_dict_used = 0;
+    if (work_dictionary.text) work_dictionary.used = 0;
 }
 
 void work_dictionary_save(const char* name) {
-    if (!work_dict) return;
+    if (!work_dictionary.text) return;
     int h = dos_create(name);
     if (h < 0) return;
-    for (uint32_t at = 0; at < work_dict_used;) {
-        long n = long(std::strlen(work_dict + at));
-        dos_write(h, work_dict + at, n);
+    for (uint32_t at = 0; at < work_dictionary.used;) {
+        long n = long(std::strlen(work_dictionary.text + at));
+        dos_write(h, work_dictionary.text + at, n);
         dos_write(h, "\r\n", 2);
         at += uint32_t(n) + 1;
     }
@@ -110,10 +108,10 @@ void work_dictionary_save(const char* name) {
 }
 
 void work_dictionary_load(const char* name) {
-    if (!work_dict) {
-        work_dict = static_cast<char*>(mem_alloc_raw(WORK_DICT_SIZE));
-        if (!work_dict) return;
-        work_dict_used = 0;
+    if (!work_dictionary.text) {
+        work_dictionary.text = static_cast<char*>(mem_alloc_raw(WORK_DICT_SIZE));
+        if (!work_dictionary.text) return;
+        work_dictionary.used = 0;
     }
     DataStream* s = data_open_path(name);
     if (!s) return;
@@ -127,8 +125,8 @@ void work_dictionary_load(const char* name) {
 }
 
 void work_dictionary_reset() {
-    mem_release(work_dict);
-    work_dict = nullptr;
-    work_dict_used = 0;
-    work_dict_pos = 0;
+    mem_release(work_dictionary.text);
+    work_dictionary.text = nullptr;
+    work_dictionary.used = 0;
+    work_dictionary.pos = 0;
 }

@@ -5,9 +5,12 @@
 #include <cstdint>
 
 enum { WORK_DICT_SIZE = 40960 };
-extern char* work_dict;          // null until the first Load
-extern uint16_t work_dict_used;  // bytes used
-extern uint16_t work_dict_pos;   // where the last search ended
+struct WorkDictionary {
+    char* text = nullptr;  // null until the first Load
+    uint16_t used = 0;  // bytes used
+    uint16_t pos = 0;  // where the last search ended
+};
+extern WorkDictionary work_dictionary;
 
 int work_dictionary_contains(const char* word);
 void work_dictionary_insert(const char* word);

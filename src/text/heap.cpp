@@ -7,10 +7,7 @@
 #include "platform/pc.h"
 #include "base/errors.h"
 
-uint16_t first_arena = 0;
-uint16_t current_arena = 0;
-uint16_t last_arena = 0;
-uint16_t growth_step = 8192;
+HeapState heap_state;
 
 namespace {
 
@@ -331,19 +328,19 @@ bool arena_new(uint32_t n) {
                                             return x.base < y.base;
                                         }),
                        span);
-    if (last_arena) word_set(base_of(last_arena), OFF_NEXT, number);
-    if (!first_arena) first_arena = number;
-    last_arena = current_arena = number;
+    if (heap_state.last_arena) word_set(base_of(heap_state.last_arena), OFF_NEXT, number);
+    if (!heap_state.first_arena) heap_state.first_arena = number;
+    heap_state.last_arena = heap_state.current_arena = number;
     return true;
 }
 
 // Grows the last arena in place by at least `needed` bytes; the old end mark
 // becomes the size word of a free block over the new space.
 bool arena_grow_last(uint32_t needed) {
-    uint8_t* base = base_of(last_arena);
+    uint8_t* base = base_of(heap_state.last_arena);
     uint32_t old_end = arena_end(base);
     uint32_t step = 1;
-    while (step * 2 <= growth_step) step *= 2;
+    while (step * 2 <= heap_state.growth_step) step *= 2;
     step -= 1;                                   // 8191 for 8 KB
     while (step) {
         uint32_t new_end = old_end + needed;
@@ -361,8 +358,8 @@ bool arena_grow_last(uint32_t needed) {
             word_set(base, new_end - 2, HEAP_END_MARK);
             word_set(base, OFF_END, new_end & 0xFFFF);
             word_set(base, old_end - 2, new_end - old_end - 1);
-            free_mark(last_arena, old_end - 2, new_end - old_end - 2);
-            run_note_before(last_arena, base, old_end - 2);
+            free_mark(heap_state.last_arena, old_end - 2, new_end - old_end - 2);
+            run_note_before(heap_state.last_arena, base, old_end - 2);
             return true;
         }
         step /= 2;
@@ -376,7 +373,7 @@ bool arena_grow_last(uint32_t needed) {
 // merge, so it finds exactly what a walk over every size word would find.
 void* heap_search(uint32_t r) {
     if (r > HEAP_MAX_BLOCK) return nullptr;
-    uint16_t a = current_arena;
+    uint16_t a = heap_state.current_arena;
     uint8_t* base = base_of(a);
     uint32_t off = word_at(base, OFF_ROVER);
     int pass = 2;
@@ -399,7 +396,7 @@ void* heap_search(uint32_t r) {
                 continue;
             }
             if (--pass > 0) {
-                a = first_arena;
+                a = heap_state.first_arena;
                 base = base_of(a);
                 off = HEAP_FIRST_BLOCK;
                 continue;
@@ -421,8 +418,8 @@ void* heap_search(uint32_t r) {
                 off = resume;
                 continue;
             }
-            current_arena = last_arena;
-            word_set(base_of(last_arena), OFF_ROVER, HEAP_FIRST_BLOCK);
+            heap_state.current_arena = heap_state.last_arena;
+            word_set(base_of(heap_state.last_arena), OFF_ROVER, HEAP_FIRST_BLOCK);
             return nullptr;
         }
         off = found;
@@ -447,7 +444,7 @@ void* heap_search(uint32_t r) {
                 free_mark(a, off + 2 + r, f - r - 2);
                 run_note_at(a, base, off + 2 + r, f - r - 2);
             }
-            current_arena = a;
+            heap_state.current_arena = a;
             word_set(base, OFF_ROVER, off + 2 + r);
             return base + off + 2;
         }
@@ -480,7 +477,7 @@ void release_in(uint16_t a, void* p) {
     free_mark(a, off - 2, w);
     run_note_at(a, base, off - 2, w);
     run_note_before(a, base, off - 2);
-    current_arena = a;
+    heap_state.current_arena = a;
     word_set(base, OFF_ROVER, HEAP_FIRST_BLOCK);
 }
 
@@ -489,7 +486,7 @@ void release_in(uint16_t a, void* p) {
 void* mem_alloc_raw(uint32_t n) {
     if (n >= HEAP_REQUEST_LIMIT) return nullptr;
     uint32_t r = round_request(n);
-    if (!first_arena && !arena_new(n)) return nullptr;
+    if (!heap_state.first_arena && !arena_new(n)) return nullptr;
     if (void* p = heap_search(r)) return p;
     if (!arena_new(n)) return nullptr;
     return heap_search(r);
@@ -550,18 +547,18 @@ bool heap_check(const char** why) {
     };
     size_t count = arena_table.size();
     if (count == 0) {
-        if (first_arena || current_arena || last_arena) return fail("arena numbers without arenas");
+        if (heap_state.first_arena || heap_state.current_arena || heap_state.last_arena) return fail("arena numbers without arenas");
         return true;
     }
-    if (first_arena != 1) return fail("first_arena is not the first arena obtained");
-    if (!current_arena || current_arena > count) return fail("current_arena out of range");
-    if (!last_arena || last_arena > count) return fail("last_arena out of range");
+    if (heap_state.first_arena != 1) return fail("first_arena is not the first arena obtained");
+    if (!heap_state.current_arena || heap_state.current_arena > count) return fail("current_arena out of range");
+    if (!heap_state.last_arena || heap_state.last_arena > count) return fail("last_arena out of range");
     // Arenas must not overlap one another.
     for (size_t i = 1; i < arena_order.size(); ++i)
         if (arena_order[i - 1].base + arena_end(arena_order[i - 1].base) > arena_order[i].base)
             return fail("arenas overlap");
     std::vector<bool> seen(count + 1, false);
-    uint16_t a = first_arena, tail = 0;
+    uint16_t a = heap_state.first_arena, tail = 0;
     size_t visited = 0;
     while (a) {
         if (a > count) return fail("chain link out of range");
@@ -573,7 +570,7 @@ bool heap_check(const char** why) {
         if ((end & 7) != 0 || end < HEAP_FIRST_BLOCK + 2 + 6 + 2) return fail("bad arena_end");
         // Only the current arena's rover is used by the next search; the
         // others are set afresh before their arena becomes current again.
-        uint32_t rover = a == current_arena ? word_at(base, OFF_ROVER) : HEAP_FIRST_BLOCK;
+        uint32_t rover = a == heap_state.current_arena ? word_at(base, OFF_ROVER) : HEAP_FIRST_BLOCK;
         bool rover_found = false;
         uint32_t off = HEAP_FIRST_BLOCK;
         uint32_t free_blocks = 0;
@@ -622,7 +619,7 @@ bool heap_check(const char** why) {
         a = word_at(base, OFF_NEXT);
     }
     if (visited != count) return fail("chain misses arenas");
-    if (tail != last_arena) return fail("last_arena is not the tail of the chain");
+    if (tail != heap_state.last_arena) return fail("last_arena is not the tail of the chain");
     return true;
 }
 
@@ -638,12 +635,12 @@ std::vector<SavedHeap> saved_heaps;
 
 void heap_isolate() {
     saved_heaps.push_back(SavedHeap{std::move(arena_table), std::move(arena_order),
-                                    std::move(free_index), first_arena, current_arena,
-                                    last_arena});
+                                    std::move(free_index), heap_state.first_arena, heap_state.current_arena,
+                                    heap_state.last_arena});
     arena_table.clear();
     arena_order.clear();
     free_index.clear();
-    first_arena = current_arena = last_arena = 0;
+    heap_state.first_arena = heap_state.current_arena = heap_state.last_arena = 0;
     arena_hit = 0;
 }
 
@@ -652,15 +649,15 @@ void heap_restore() {
     arena_table.clear();
     arena_order.clear();
     free_index.clear();
-    first_arena = current_arena = last_arena = 0;
+    heap_state.first_arena = heap_state.current_arena = heap_state.last_arena = 0;
     arena_hit = 0;
     if (saved_heaps.empty()) return;
     SavedHeap& s = saved_heaps.back();
     arena_table = std::move(s.table);
     arena_order = std::move(s.order);
     free_index = std::move(s.index);
-    first_arena = s.first;
-    current_arena = s.current;
-    last_arena = s.last;
+    heap_state.first_arena = s.first;
+    heap_state.current_arena = s.current;
+    heap_state.last_arena = s.last;
     saved_heaps.pop_back();
 }

@@ -40,10 +40,13 @@ void mem_free(void* p);            // null, or a block in use (else the HP_UTIL 
 uint16_t mem_block_size(void* p);  // data bytes of a block in use, 0 for null
 
 // Global allocator state (arena numbers; 0 = none).
-extern uint16_t first_arena;
-extern uint16_t current_arena;
-extern uint16_t last_arena;
-extern uint16_t growth_step;       // 8192
+struct HeapState {
+    uint16_t first_arena = 0;
+    uint16_t current_arena = 0;
+    uint16_t last_arena = 0;
+    uint16_t growth_step = 8192;  // 8192
+};
+extern HeapState heap_state;
 
 // For tests and measurements.
 struct HeapStats {

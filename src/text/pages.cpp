@@ -9,7 +9,7 @@
 #include "text/lines_ops.h"
 #include "text/text_store.h"
 
-char page_header[256] = "";
+PageSettings page_settings;
 
 namespace {
 

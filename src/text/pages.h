@@ -8,7 +8,10 @@
 struct TextBuffer;
 
 // The page header shared by all windows (NUL-terminated; empty at start).
-extern char page_header[256];
+struct PageSettings {
+    char header[256] = "";
+};
+extern PageSettings page_settings;
 
 // A stored line is a page-break line: its first character is a form feed,
 // or its second is one while the first is not the end.

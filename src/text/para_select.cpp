@@ -17,7 +17,7 @@ void paragraph_select(TextBuffer* t) {
     // A page delimiter is no paragraph: filled in with the words after it,
     // a break line would take them along when pagination removes it, and a
     // page number or header would stay among them.
-    if (!line_nonblank(t) || page_delimiter_line(t, page_header)) {
+    if (!line_nonblank(t) || page_delimiter_line(t, page_settings.header)) {
         t->block_mode = 0;
         return;
     }
@@ -26,12 +26,12 @@ void paragraph_select(TextBuffer* t) {
     // delimiters inside it are dropped whole, with the page header line, so
     // that no part of one is filled in among the words.
     text_next(t);
-    page_mark_skip(t, 0, page_header);
+    page_mark_skip(t, 0, page_settings.header);
     int32_t n = 1;
     int k = line_indent(t);
     while (line_nonblank(t) && line_indent(t) == k && t->cur_line->text[0] != '.') {
         text_next(t);
-        page_mark_skip(t, 0, page_header);
+        page_mark_skip(t, 0, page_settings.header);
         ++n;
     }
     text_prev(t);
@@ -112,7 +112,7 @@ void paragraphs_format(TextBuffer* t) {
             // The page number and header lines of a delimiter are no
             // paragraph either.
             text_next(t);
-            page_delimiter_pass(t, page_header);
+            page_delimiter_pass(t, page_settings.header);
             continue;
         }
         size_t len = std::strlen(c);

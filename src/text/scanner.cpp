@@ -8,10 +8,10 @@
 #include "text/chars.h"
 #include "text/text_store.h"
 
-uint8_t scan_current = 0;
-uint8_t scan_lookahead = 0;
-uint8_t scan_in_block = 0;
-uint8_t scan_join_hyphen = 0;
+static uint8_t scan_current = 0;      // the last character read (10: a line end)
+static uint8_t scan_lookahead = 0;    // the byte after it
+static uint8_t scan_in_block = 0;     // stop at the end of the marked block
+static uint8_t scan_join_hyphen = 0;  // a word ending a line with '-' goes on
 
 void scan_options(int in_block, int join_hyphen) {
     scan_in_block = in_block ? 1 : 0;

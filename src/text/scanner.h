@@ -8,11 +8,6 @@
 
 struct TextBuffer;
 
-extern uint8_t scan_current;      // the last character read (10: a line end)
-extern uint8_t scan_lookahead;    // the byte after it
-extern uint8_t scan_in_block;     // stop at the end of the marked block
-extern uint8_t scan_join_hyphen;  // a word ending a line with '-' goes on
-
 void scan_options(int in_block, int join_hyphen);
 // The next byte at the cursor; 10 at a line end; 0 when the scan has ended.
 uint8_t scan_char(TextBuffer* text);

@@ -5,8 +5,7 @@
 
 #include "text/text_store.h"
 
-char search_pattern[256];
-char replacement[256];
+SearchState search_state;
 
 int text_find(TextBuffer* t, const char* pattern) {
     if (!pattern || !pattern[0] || !text_has_line(t)) return 0;

@@ -7,8 +7,11 @@ struct TextBuffer;
 
 // The strings of the Find and Replace menus (characters, no escapes; the
 // replacement is decoded as a stored line when used).  Empty at start.
-extern char search_pattern[256];
-extern char replacement[256];
+struct SearchState {
+    char pattern[256] = {};
+    char replacement[256] = {};
+};
+extern SearchState search_state;
 
 // From the cursor column of the current line to the end of the text.  1: the
 // cursor is on the match (column at its first character, indent counted);

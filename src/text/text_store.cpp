@@ -9,7 +9,7 @@
 
 LineBuffer work_line;
 LineBuffer replace_line;
-char encode_buffer[ENCODE_BUFFER_SIZE];
+static char encode_buffer[ENCODE_BUFFER_SIZE];
 
 namespace {
 

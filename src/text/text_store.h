@@ -91,7 +91,6 @@ constexpr size_t ENCODE_BUFFER_SIZE = 518;
 constexpr int ENCODE_LIMIT = 512;   // encoding stops before passing this many bytes
 extern LineBuffer work_line;
 extern LineBuffer replace_line;
-extern char encode_buffer[ENCODE_BUFFER_SIZE];
 
 // ------------------------------------------------------------ texts
 void text_init(TextBuffer* t);                 // zero, then the defaults
