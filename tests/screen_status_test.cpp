@@ -102,17 +102,17 @@ TEST_F(ScreenStatus, AStatusWriteDuringAWindowLeavesItsContextAsItWas) {
     show_message_line("hello");
     EXPECT_EQ(screen_window.origin_row, 4);
     EXPECT_EQ(screen_window.origin_col, 1);
-    EXPECT_EQ(pen.clip_top, 3);
-    EXPECT_EQ(pen.clip_left, 0);
-    EXPECT_EQ(pen.clip_bottom, 24);
-    EXPECT_EQ(pen.clip_right, 79);
+    EXPECT_EQ(pen.clip.top, 3);
+    EXPECT_EQ(pen.clip.left, 0);
+    EXPECT_EQ(pen.clip.bottom, 24);
+    EXPECT_EQ(pen.clip.right, 79);
     EXPECT_TRUE(pen.outer_clip_active);
     EXPECT_EQ(pen.attribute, 0x1E);
     EXPECT_EQ(pen.font, 5);
     EXPECT_EQ(pen.font_bitmap, screen_font_bitmap(5));
     EXPECT_EQ(pen.underline, 0) << "underline is off afterwards";
     leave_outer_clip();
-    EXPECT_EQ(pen.clip_top, 4);
+    EXPECT_EQ(pen.clip.top, 4);
     EXPECT_EQ(status_rows.save_stack_depth, 0);
 }
 
@@ -283,8 +283,8 @@ TEST_F(ScreenStatus, PromptWindowOpensOnTheMenuLineAndGivesTheWindowBack) {
     EXPECT_EQ(at(2, 61), 0x70) << "the indicators were drawn";
     EXPECT_EQ(screen_window.origin_row, 1);
     EXPECT_EQ(screen_window.flags, 0);
-    EXPECT_EQ(pen.clip_top, 1);
-    EXPECT_EQ(pen.clip_bottom, 1);
+    EXPECT_EQ(pen.clip.top, 1);
+    EXPECT_EQ(pen.clip.bottom, 1);
     EXPECT_EQ(pen.attribute, status_rows.menu_attribute);
     window_write_text(0, 0, "answer");
     window_write_text(1, 0, "below");   // outside the prompt window
@@ -301,7 +301,7 @@ TEST_F(ScreenStatus, PromptWindowOpensOnTheMenuLineAndGivesTheWindowBack) {
     };
     EXPECT_EQ(fields(back), fields(caller));
     EXPECT_EQ(back.title, caller.title);
-    EXPECT_EQ(pen.clip_top, 4);
+    EXPECT_EQ(pen.clip.top, 4);
     EXPECT_EQ(pen.attribute, 0x1E);
     EXPECT_EQ(pen.font, 2);
     EXPECT_EQ(status_rows.save_stack_depth, 0);

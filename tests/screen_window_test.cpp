@@ -154,8 +154,8 @@ TEST_F(ScreenFrames, FrameSetsAndCentredTitles) {
         EXPECT_EQ(show(text(7, 9, 12)), k.bottom);
         EXPECT_EQ(at(6, 10), 0x1F) << "interior cleared in the window's colours";
         EXPECT_FALSE(pen.outer_clip_active);
-        EXPECT_EQ(pen.clip_top, 5);
-        EXPECT_EQ(pen.clip_right, 19);
+        EXPECT_EQ(pen.clip.top, 5);
+        EXPECT_EQ(pen.clip.right, 19);
     }
 }
 
@@ -266,5 +266,5 @@ TEST_F(ScreenText, WindowStateSnapshotsTheCurrentWindow) {
     restore_window_state(&s);
     EXPECT_STREQ(screen_window.title, "T");
     EXPECT_EQ(screen_window.attribute, 0x1E);
-    EXPECT_EQ(pen.clip_left, 1);
+    EXPECT_EQ(pen.clip.left, 1);
 }

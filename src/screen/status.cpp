@@ -26,7 +26,7 @@ namespace {
 // above the screen comes back exactly.
 struct SaveLevel {
     int16_t origin_row, origin_col;
-    int16_t clip_top, clip_left, clip_bottom, clip_right;
+    ClipRect clip;
     uint8_t attribute, font;
 };
 SaveLevel save_stack[SAVE_STACK_LEVELS];
@@ -73,7 +73,7 @@ enum { PROMPT_NESTING = 4 };
 struct PromptSave {
     WindowState window;
     bool outer_active;
-    int16_t saved_top, saved_left, saved_bottom, saved_right;
+    ClipRect saved_clip;
 };
 PromptSave prompt_saves[PROMPT_NESTING];
 int prompt_depth = 0;
@@ -91,18 +91,12 @@ void push_draw_context(ScreenAttr attribute) {
     SaveLevel& s = save_stack[status_rows.save_stack_depth++];
     s.origin_row = screen_window.origin_row;
     s.origin_col = screen_window.origin_col;
-    s.clip_top = pen.clip_top;
-    s.clip_left = pen.clip_left;
-    s.clip_bottom = pen.clip_bottom;
-    s.clip_right = pen.clip_right;
+    s.clip = pen.clip;
     s.attribute = pen.attribute;
     s.font = pen.font;
     screen_window.origin_row = 0;
     screen_window.origin_col = 0;
-    pen.clip_top = 0;
-    pen.clip_left = 0;
-    pen.clip_bottom = SCREEN_ROWS - 1;
-    pen.clip_right = SCREEN_COLS - 1;
+    pen.clip = CLIP_WHOLE_SCREEN;
     pen.attribute = attribute;
     pen.underline = 0;
     select_font_number(0);
@@ -117,10 +111,7 @@ void pop_draw_context() {
     const SaveLevel& s = save_stack[--status_rows.save_stack_depth];
     screen_window.origin_row = s.origin_row;
     screen_window.origin_col = s.origin_col;
-    pen.clip_top = s.clip_top;
-    pen.clip_left = s.clip_left;
-    pen.clip_bottom = s.clip_bottom;
-    pen.clip_right = s.clip_right;
+    pen.clip = s.clip;
     pen.attribute = s.attribute;
     pen.underline = 0;
     select_font_number(s.font);
@@ -191,7 +182,7 @@ void status_show_mode_field(const char* text) {
     screen_goto(STATUS_ROW, STATUS_MODE_COL);
     screen_clear_cells(STATUS_MODE_WIDTH);
     status_separator(STATUS_MODE_COL + STATUS_MODE_WIDTH);
-    pen.clip_right = STATUS_MODE_WIDTH - 1;   // a long note stays in its field
+    pen.clip.right = STATUS_MODE_WIDTH - 1;   // a long note stays in its field
     screen_goto(STATUS_ROW, 1);
     screen_put_text(text);
     status_invert_field(STATUS_MODE_COL, STATUS_MODE_WIDTH);
@@ -206,7 +197,7 @@ const char* status_mode_field_text() { return mode_field_text; }
 
 void status_show_title(const char* text) {
     push_draw_context(field_attribute());
-    pen.clip_right = 59;
+    pen.clip.right = 59;
     screen_goto(STATUS_ROW, STATUS_TITLE_COL);
     screen_clear_cells(STATUS_TITLE_LAST - STATUS_TITLE_COL + 1);
     status_separator(59);
@@ -253,7 +244,7 @@ void status_show_note(const char* text) {
         if (used < n) want[used++] = ')';
     }
     push_draw_context(field_attribute());
-    pen.clip_right = STATUS_TITLE_LAST;
+    pen.clip.right = STATUS_TITLE_LAST;
     if (used > 0 && note_shadow.valid && note_shadow.column == status_rows.note_column) {
         for (int16_t i = 0; i < n; ++i) {
             int16_t col = int16_t(status_rows.note_column + i);
@@ -333,10 +324,7 @@ void prompt_window_open(const char* question, int16_t row, int16_t col, int16_t 
     PromptSave& s = prompt_saves[level];
     save_window_state(&s.window);
     s.outer_active = pen.outer_clip_active;
-    s.saved_top = pen.saved_top;
-    s.saved_left = pen.saved_left;
-    s.saved_bottom = pen.saved_bottom;
-    s.saved_right = pen.saved_right;
+    s.saved_clip = pen.saved_clip;
     ++prompt_depth;
     show_message_line(question);
     status_show_indicators();
@@ -371,10 +359,7 @@ void prompt_window_close() {
     w.visible_width = s.window.visible_width;
     w.visible_height = s.window.visible_height;
     pen.outer_clip_active = s.outer_active;
-    pen.saved_top = s.saved_top;
-    pen.saved_left = s.saved_left;
-    pen.saved_bottom = s.saved_bottom;
-    pen.saved_right = s.saved_right;
+    pen.saved_clip = s.saved_clip;
 }
 
 void status_reset() {

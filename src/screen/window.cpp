@@ -86,8 +86,8 @@ bool visible_span(int16_t n, int& first, int& last) {
     if (n <= 0) return false;
     first = pen.column;
     last = int(pen.column) + n - 1;
-    if (first < pen.clip_left) first = pen.clip_left;
-    if (last > pen.clip_right) last = pen.clip_right;
+    if (first < pen.clip.left) first = pen.clip.left;
+    if (last > pen.clip.right) last = pen.clip.right;
     if (first < 0) first = 0;
     if (last > SCREEN_COLS - 1) last = SCREEN_COLS - 1;
     if (pen.row < 0 || pen.row >= SCREEN_ROWS) return false;
@@ -98,18 +98,13 @@ void pen_reset() {
     pen.column = 0;
     pen.row = 0;
     pen.row_offset = 0;
-    pen.clip_top = 0;
-    pen.clip_left = 0;
-    pen.clip_bottom = SCREEN_ROWS - 1;
-    pen.clip_right = SCREEN_COLS - 1;
+    pen.clip = CLIP_WHOLE_SCREEN;
     pen.attribute = 0x07;
     pen.underline = 0;
     pen.font = 0;
     pen.font_bitmap = screen_font_bitmap(0);
     pen.outer_clip_active = false;
-    pen.saved_top = pen.saved_left = 0;
-    pen.saved_bottom = SCREEN_ROWS - 1;
-    pen.saved_right = SCREEN_COLS - 1;
+    pen.saved_clip = CLIP_WHOLE_SCREEN;
 }
 
 struct WindowInit {
@@ -145,8 +140,8 @@ void snow_wait() {
 // ------------------------------------------------------------ absolute output
 
 void screen_goto(int16_t row, int16_t col) {
-    if (row < pen.clip_top || row > pen.clip_bottom) {
-        pen.column = int16_t(pen.clip_right + 1);
+    if (row < pen.clip.top || row > pen.clip.bottom) {
+        pen.column = int16_t(pen.clip.right + 1);
         return;
     }
     pen.column = col;
@@ -159,7 +154,7 @@ void screen_goto(int16_t row, int16_t col) {
 
 void screen_put_char(uint8_t ch) {
     int col = pen.column;
-    if (col >= pen.clip_left && col <= pen.clip_right && on_screen(pen.row, col)) {
+    if (col >= pen.clip.left && col <= pen.clip.right && on_screen(pen.row, col)) {
         if (run_state.graphics_mode)
             graphics_put_char(pen.row, int16_t(col), ch);
         else
@@ -228,10 +223,10 @@ void screen_invert_cells(int16_t n) {
 }
 
 void scroll_region(int16_t top, int16_t bottom, int16_t left, int16_t right, int16_t n) {
-    if (top < pen.clip_top) top = pen.clip_top;
-    if (bottom > pen.clip_bottom) bottom = pen.clip_bottom;
-    if (left < pen.clip_left) left = pen.clip_left;
-    if (right > pen.clip_right) right = pen.clip_right;
+    if (top < pen.clip.top) top = pen.clip.top;
+    if (bottom > pen.clip.bottom) bottom = pen.clip.bottom;
+    if (left < pen.clip.left) left = pen.clip.left;
+    if (right > pen.clip.right) right = pen.clip.right;
     // never outside the screen, whatever clip a caller set
     if (top < 0) top = 0;
     if (left < 0) left = 0;
@@ -277,10 +272,7 @@ void define_window(const char* title, WindowFlags flags, int16_t origin_row, int
     w.visible_width = int16_t(inner_right - inner_left + 1);
     w.visible_height = int16_t(inner_bottom - inner_top + 1);
     pen.attribute = attribute;
-    pen.clip_top = inner_top;
-    pen.clip_left = inner_left;
-    pen.clip_bottom = inner_bottom;
-    pen.clip_right = inner_right;
+    pen.clip = {inner_top, inner_left, inner_bottom, inner_right};
     pen.outer_clip_active = false;
 }
 
@@ -315,23 +307,15 @@ void restore_window_state(const WindowState* s) {
 
 void enter_outer_clip() {
     if (pen.outer_clip_active) return;
-    pen.saved_top = pen.clip_top;
-    pen.saved_left = pen.clip_left;
-    pen.saved_bottom = pen.clip_bottom;
-    pen.saved_right = pen.clip_right;
-    pen.clip_top = screen_window.outer_top;
-    pen.clip_left = screen_window.outer_left;
-    pen.clip_bottom = screen_window.outer_bottom;
-    pen.clip_right = screen_window.outer_right;
+    pen.saved_clip = pen.clip;
+    pen.clip = {screen_window.outer_top, screen_window.outer_left, screen_window.outer_bottom,
+                screen_window.outer_right};
     pen.outer_clip_active = true;
 }
 
 void leave_outer_clip() {
     if (!pen.outer_clip_active) return;
-    pen.clip_top = pen.saved_top;
-    pen.clip_left = pen.saved_left;
-    pen.clip_bottom = pen.saved_bottom;
-    pen.clip_right = pen.saved_right;
+    pen.clip = pen.saved_clip;
     pen.outer_clip_active = false;
 }
 

@@ -53,18 +53,25 @@ struct WindowState {
     int16_t first_visible_row, first_visible_col, visible_width, visible_height;
 };
 
+// A rectangle of screen cells, its edges included.
+struct ClipRect {
+    int16_t top, left, bottom, right;
+};
+// The whole screen.
+constexpr ClipRect CLIP_WHOLE_SCREEN = {0, 0, SCREEN_ROWS - 1, SCREEN_COLS - 1};
+
 // The pen: where the next cell goes and how it looks.
 struct DrawState {
     int16_t column;            // absolute column of the next cell
     uint16_t row_offset;       // row * row stride
     int16_t row;               // the absolute row itself
-    int16_t clip_top, clip_bottom, clip_left, clip_right;
+    ClipRect clip;             // cells outside it are not written
     ScreenAttr attribute;
     uint8_t underline;         // 0 or 8
     uint8_t font;              // 0-7
     const uint8_t* font_bitmap;    // glyphs of `font` (graphics mode)
     bool outer_clip_active;
-    int16_t saved_top, saved_bottom, saved_left, saved_right;  // the inner clip meanwhile
+    ClipRect saved_clip;       // the inner clip while the outer one is active
 };
 
 extern WindowGeometry screen_window;
