@@ -303,6 +303,32 @@ int key_length(const uint8_t* r) {
 
 uint8_t sub_block(const uint8_t* r) { return r[2] == 0 ? r[3] : 0; }
 
+// The halving search over the `count` sorted entries from `lo`:
+// compare(probe, from, count) tells where the entry at probe stands against
+// the key (0 equal, > 0 after it) while the search stands at [from,
+// from + count).  Returns the last entry not after the key (`lo` when all are
+// after it); *exact tells whether one compared equal.
+template <class Compare>
+uint32_t halving_search(uint32_t lo, int32_t count, Compare compare, bool* exact = nullptr) {
+    int32_t c = count, h = c / 2;
+    while (h > 0) {
+        uint32_t probe = lo + uint32_t(h);
+        int cmp = compare(probe, lo, c);
+        if (cmp == 0) {
+            if (exact) *exact = true;
+            return probe;
+        }
+        if (cmp > 0) {
+            c = h;
+        } else {
+            lo = probe;
+            c -= h;
+        }
+        h = c / 2;
+    }
+    return lo;
+}
+
 int key_compare(const uint8_t* r, const char* stem, int b) {
     for (int i = 0; i < b; ++i) {
         int diff = int(r[i]) - int(uint8_t(stem[i]));
@@ -317,24 +343,10 @@ BlockRange index_range_lookup(const Dictionary& d, const char* stem, int length)
     BlockRange range;
     if (!d.index || d.record_count == 0 || length <= 0) return range;
     int b = length < 6 ? length : 6;
-    int lo = 0, c = d.record_count, h = c / 2;
     bool exact = false;
-    while (h > 0) {
-        int probe = lo + h;
-        int cmp = key_compare(record(d, probe), stem, b);
-        if (cmp == 0) {
-            lo = probe;
-            exact = true;
-            break;
-        }
-        if (cmp > 0) {
-            c = h;
-        } else {
-            lo = probe;
-            c -= h;
-        }
-        h = c / 2;
-    }
+    int lo = int(halving_search(0, d.record_count,
+                                [&](uint32_t probe, uint32_t, int32_t) { return key_compare(record(d, int(probe)), stem, b); },
+                                &exact));
     const uint8_t* r = record(d, lo);
     // The entries of a range share their first two letters, which they do
     // not store: a range of other first letters must not be searched.
@@ -415,31 +427,14 @@ int candidates_search(Dictionary& d) {
         uint8_t packed[STEM_MAX * 5 / 8 + 4] = {};
         for (int j = 2; j < cand.length; ++j)
             packed_code_put(packed, j - 2, letter_code(uint8_t(cand.letters[j])));
-        uint32_t lo = range.first;
-        int32_t c = range.count;
-        if (range.count > 1) {
-            int32_t h = c / 2;
-            while (h > 0) {
-                uint32_t probe = lo + uint32_t(h);
-                const uint8_t* block = dictionary_block_fetch(d, lo, probe, lo + uint32_t(c));
-                uint8_t buf[DICT_BLOCK_SIZE + 256] = {};
-                std::memcpy(buf, block, DICT_BLOCK_SIZE);
-                // An empty block (the rest of a page after the last
-                // stems) holds nothing the stem could be among.
-                int cmp = buf[0] ? stem_entry_compare(buf, packed, cand.length) : 1;
-                if (cmp == 0) {
-                    lo = probe;
-                    break;
-                }
-                if (cmp > 0) {
-                    c = h;
-                } else {
-                    lo = probe;
-                    c -= h;
-                }
-                h = c / 2;
-            }
-        }
+        uint32_t lo = halving_search(range.first, range.count, [&](uint32_t probe, uint32_t from, int32_t c) {
+            const uint8_t* block = dictionary_block_fetch(d, from, probe, from + uint32_t(c));
+            uint8_t buf[DICT_BLOCK_SIZE + 256] = {};
+            std::memcpy(buf, block, DICT_BLOCK_SIZE);
+            // An empty block (the rest of a page after the last stems)
+            // holds nothing the stem could be among.
+            return buf[0] ? stem_entry_compare(buf, packed, cand.length) : 1;
+        });
         int match = 0;
         uint32_t end = range.first + uint32_t(range.count);
         for (uint32_t k = lo; k < end; ++k) {
