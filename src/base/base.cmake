@@ -5,6 +5,7 @@ list(APPEND SKR_SOURCES
   src/base/settings.cpp
   src/base/windows.cpp
   src/base/notices.cpp
+  src/base/binary_file.cpp
   src/base/data_files.cpp
   src/base/printer_driver.cpp
   src/base/print_units.cpp

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/binary_file.h"
 #include "platform/pc.h"
 #include "printing/print_output.h"
 #include "base/data_files.h"
@@ -35,7 +36,7 @@ struct DriverReader {
     }
     uint16_t u16() {
         need(2);
-        uint16_t v = uint16_t(bytes[pos] | (bytes[pos + 1] << 8));
+        uint16_t v = le16_at(bytes.data() + pos);
         pos += 2;
         return v;
     }
@@ -93,7 +94,6 @@ bool read_file_whole(int h, std::vector<uint8_t>& out) {
     }
 }
 
-uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 }  // namespace
 
@@ -106,20 +106,20 @@ int printer_driver_load(const char* name) {
     if (!ok) driver_fatal("Bad driver structure");
 
     PrinterDriver d;   // starts as the record's defaults, every field set below
-    if (r.bytes.size() < 2 || get16(r.bytes.data()) != PRINTER_DRIVER_MAGIC)
+    if (r.bytes.size() < 2 || le16_at(r.bytes.data()) != PRINTER_DRIVER_MAGIC)
         driver_fatal("Bad structure of printer driver file");
     const uint8_t* hd = r.take(HEADER_SIZE);
-    d.magic = get16(hd + 0);
-    d.font_count = get16(hd + 2);
-    d.init_count = get16(hd + 4);
-    d.init_file_count = get16(hd + 6);
-    d.font_set_count = get16(hd + 8);
-    d.horizontal_dpi = get16(hd + 26);
-    d.graphics_block_max = get16(hd + 28);
-    d.move_units_per_inch = get16(hd + 34);
-    d.move_max = get16(hd + 36);
-    d.vertical_dpi = get16(hd + 50);
-    d.vertical_move_max = get16(hd + 52);
+    d.magic = le16_at(hd + 0);
+    d.font_count = le16_at(hd + 2);
+    d.init_count = le16_at(hd + 4);
+    d.init_file_count = le16_at(hd + 6);
+    d.font_set_count = le16_at(hd + 8);
+    d.horizontal_dpi = le16_at(hd + 26);
+    d.graphics_block_max = le16_at(hd + 28);
+    d.move_units_per_inch = le16_at(hd + 34);
+    d.move_max = le16_at(hd + 36);
+    d.vertical_dpi = le16_at(hd + 50);
+    d.vertical_move_max = le16_at(hd + 52);
     d.underline_pass = hd[62];
     d.underline_row = hd[63];
     d.bitmap_count = hd[64];

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/binary_file.h"
 #include "keyboard/keyboard.h"
 #include "platform/cp866.h"
 #include "platform/pc.h"
@@ -24,7 +25,6 @@ namespace {
 int32_t underline_offset = 0;   // from the end of the column just written
 uint8_t underline_mask = 0;
 
-uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 int32_t char_count(const PrinterFont* f) { return int32_t(f->last_code) - int32_t(f->first_code) + 1; }
 
@@ -58,8 +58,8 @@ int font_load(PrinterFont* f) {
     }
     uint8_t hd[14] = {};
     long got = dos_read(h, hd, sizeof hd);
-    int magic = get16(hd), ncols = get16(hd + 2), nrows = get16(hd + 4), nr = get16(hd + 6),
-        first = get16(hd + 8);
+    int magic = le16_at(hd), ncols = le16_at(hd + 2), nrows = le16_at(hd + 4), nr = le16_at(hd + 6),
+        first = le16_at(hd + 8);
     if (got != 14 || magic != PRINTER_FONT_MAGIC || ncols != d.graphics_columns || nrows != d.graphics_rows ||
         nr != char_count(f) || first != f->first_code) {
         dos_close(h);

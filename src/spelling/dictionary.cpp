@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/binary_file.h"
 #include "platform/pc.h"
 #include "base/data_files.h"
 #include "text/heap.h"
@@ -24,13 +25,6 @@ uint8_t letter_code(uint8_t c) { return uint8_t((grammar.letter_table[c] - 1) & 
 namespace {
 
 bool read_exact(int h, void* buf, long n) { return n == 0 || dos_read(h, buf, n) == n; }
-
-bool read_u16(int h, uint16_t& v) {
-    uint8_t b[2];
-    if (!read_exact(h, b, 2)) return false;
-    v = uint16_t(b[0] | (b[1] << 8));
-    return true;
-}
 
 // An area of n bytes with two spare zero bytes, so that a code stream or a
 // word read at its last byte stays inside.
@@ -60,7 +54,7 @@ void index_release(Dictionary& d) {
 // Reads the index of a .VMP file into d; false when it cannot.
 bool index_read(Dictionary& d, int h) {
     uint16_t n = 0;
-    if (!read_u16(h, n)) return false;
+    if (!file_read_words(h, &n, 1)) return false;
     index_release(d);
     uint32_t bytes = uint32_t(n) * DICT_INDEX_RECORD;
     d.index = area_alloc(bytes);
@@ -79,11 +73,9 @@ int grammar_load() {
     int h = open_data_file("SKR-GRAM.DAT", DOS_READ);
     if (h < 0) return 0;
     uint16_t header[6];
-    for (auto& w : header) {
-        if (!read_u16(h, w)) {
-            dos_close(h);
-            return 0;
-        }
+    if (!file_read_words(h, header, 6)) {
+        dos_close(h);
+        return 0;
     }
     grammar.extended_size = header[0];
     grammar.class_list_size = header[1];

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "base/binary_file.h"
 #include "platform/cp866.h"
 #include "spelling/dictionary.h"
 
@@ -46,7 +47,6 @@ enum { WALK_BUDGET = 20000, CHAIN_MAX = 39 };
 
 bool in(const char* set_utf8_cp866, char c) { return c && std::strchr(set_utf8_cp866, c); }
 
-uint16_t u16_at(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 bool is_cyrillic_letter(uint8_t c) { return (c >= 0x80 && c <= 0xAF) || (c >= 0xE0 && c <= 0xEF); }
 
@@ -191,7 +191,7 @@ void ending_tree_walk(const char* letters, int depth, uint16_t node, uint16_t ma
         if (--walk_budget < 0) return;
         if (3 * e + 3 > grammar.tree_size) return;
         const uint8_t* entry = grammar.tree + 3 * e;
-        uint16_t value = u16_at(entry + 1);
+        uint16_t value = le16_at(entry + 1);
         if (entry[0] != 0) {
             if (depth > 0 && char(entry[0]) == letters[depth - 1])
                 ending_tree_walk(letters, depth - 1, value, marks);
@@ -251,8 +251,8 @@ int class_compatible(int k, uint16_t c, uint16_t marks) {
         uint32_t at = uint32_t(k - 256) * 6;
         if (at + 6 > grammar.extended_size) return 0;
         const uint8_t* r = grammar.extended + at;
-        k = u16_at(r);
-        f = uint32_t(u16_at(r + 2)) | uint32_t(u16_at(r + 4)) << 16;
+        k = le16_at(r);
+        f = uint32_t(le16_at(r + 2)) | uint32_t(le16_at(r + 4)) << 16;
     }
     bool in_range = k >= CLASS_RANGE_LOW && k < CLASS_RANGE_END;
     if ((marks & MARK_DOUBLED) && !in_range) return 0;
@@ -365,7 +365,7 @@ BlockRange index_range_lookup(const Dictionary& d, const char* stem, int length)
             r = prev;
         }
     }
-    int32_t first = 16 * int32_t(u16_at(r + 6)) + h0 - DICT_BLOCKS_SKIPPED;
+    int32_t first = 16 * int32_t(le16_at(r + 6)) + h0 - DICT_BLOCKS_SKIPPED;
     if (first < 0 || count <= 0) return range;
     range.first = uint32_t(first);
     range.count = count;
@@ -415,7 +415,7 @@ int candidates_search(Dictionary& d) {
         const StemCandidate& cand = word_check_state.candidates[i];
         if (cand.length == 0) {
             for (uint32_t at = 0; at + 2 <= grammar.empty_stem_size; at += 2) {
-                uint16_t cls = u16_at(grammar.empty_stem + at);
+                uint16_t cls = le16_at(grammar.empty_stem + at);
                 if (cls == 0) break;
                 int r = class_compatible(cls, cand.class_list, cand.marks);
                 if (r) return r;
