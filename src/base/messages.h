@@ -1,5 +1,5 @@
 // Every user-visible text is a pair: the Russian text (CP866) first, the
-// English second.  settings.message_language (shell/globals.h) picks one: nonzero
+// English second.  settings.message_language (base/settings.h) picks one: nonzero
 // Russian, 0 English.
 #pragma once
 

@@ -39,7 +39,7 @@ int edit_text_changed();
 void text_window_draw(TextBuffer* text);
 
 // Asks for a full redraw of the window being edited once no key waits
-// (for commands run from inside the loop, e.g. through a seam).
+// (for commands run from inside the loop).
 void edit_request_redraw();
 
 // Marks the text being edited as changed.

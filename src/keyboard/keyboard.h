@@ -2,7 +2,7 @@
 // and translated into KeyCodes through the keypad rule and the layout tables,
 // with key macros played back first (keyboard/macros.h).
 //
-// settings.own_keyboard_driver and settings.latin_layout live in shell/globals.h.
+// settings.own_keyboard_driver and settings.latin_layout live in base/settings.h.
 #pragma once
 #include <cstdint>
 #include "keyboard/keycodes.h"

@@ -2,7 +2,7 @@
 // segments and row geometry that belong to it, and the switch between the
 // text mode and the graphics mode.  The screen is 80 x 25 cells in both.
 //
-// settings.adapter_choice (the -A option) and run_state.graphics_mode live in shell/globals.h.
+// settings.adapter_choice (the -A option) and run_state.graphics_mode live in base/settings.h.
 #pragma once
 #include <cstdint>
 #include "base/settings.h"

@@ -3,7 +3,7 @@
 
 // Start-up steps 1 and 2: switches screen fonts 5, 6 and 7 off, then looks
 // at every argument beginning with '-' by its second character and sets the
-// globals of shell/globals.h.  -1, -M and -k print
+// settings of base/settings.h.  -1, -M and -k print
 // "ES 1840 mode not now supported" on the standard output and end the
 // program with exit code 1.  Unknown letters, and the program's own long
 // options ("--keys=..."), are ignored; -W belongs to the loading of files.

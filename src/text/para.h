@@ -1,6 +1,6 @@
 // Paragraph formatting: the margins of a text, selecting a paragraph, and
 // refilling its words between the margins with justification and Russian
-// hyphenation, measured in printer dots (printing/units.h).
+// hyphenation, measured in printer dots (base/print_units.h).
 #pragma once
 #include <cstdint>
 
