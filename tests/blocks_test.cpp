@@ -7,6 +7,7 @@
 
 #include "editor/edit_loop.h"
 #include "base/settings.h"
+#include "shell/program_reset.h"
 #include "text/blocks.h"
 #include "text/search.h"
 #include "text/text_store.h"
@@ -59,9 +60,8 @@ void mark_rect(TextBuffer* t, int32_t anchor, int c0, int32_t cursor, int c1) {
 }
 
 struct BlocksTest : ::testing::Test {
-    uint8_t saved_insert = settings.insert_mode;
-    void SetUp() override { text_clear(&pocket); }
-    void TearDown() override { settings.insert_mode = saved_insert; text_clear(&pocket); }
+    void SetUp() override { program_reset(); }
+    void TearDown() override { program_reset(); }
 };
 
 TEST_F(BlocksTest, CutFromAboveAndBelowGivesTheSamePocket) {

@@ -10,22 +10,20 @@
 #include "base/errors.h"
 #include "base/settings.h"
 #include "base/messages.h"
+#include "shell/program_reset.h"
 
 namespace {
 
 class Errors : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_language_ = settings.message_language;
-        bios_key_reset();
+        program_reset();
         ASSERT_EQ(error_depth(), -1) << "a frame was left behind";
     }
     void TearDown() override {
-        settings.message_language = saved_language_;
-        bios_key_reset();
+        program_reset();
         EXPECT_EQ(error_depth(), -1);
     }
-    int16_t saved_language_ = 1;
 };
 
 TEST_F(Errors, PickMessageFollowsTheLanguage) {

@@ -7,6 +7,7 @@
 #include "keyboard/keyboard_notes.h"
 #include "keyboard/macros.h"
 #include "base/settings.h"
+#include "shell/program_reset.h"
 
 struct ScriptedKeys {
     static std::deque<Keystroke>& queue() {
@@ -47,25 +48,16 @@ struct ScriptedKeys {
 class KeyboardFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        program_reset();
         ScriptedKeys::queue().clear();
         ScriptedKeys::flags() = 0;
         ScriptedKeys::reads_past_end() = 0;
         keyboard_set_source(ScriptedKeys::source());
-        keyboard_reset();
-        macro_reset();
         keyboard_note_counts = KeyboardNoteCounts{};
-        saved_own_ = settings.own_keyboard_driver;
-        saved_latin_ = settings.latin_layout;
         settings.own_keyboard_driver = 1;
         settings.latin_layout = 0;
     }
     void TearDown() override {
-        macro_reset();
-        keyboard_reset();
-        keyboard_set_source(nullptr);
-        settings.own_keyboard_driver = saved_own_;
-        settings.latin_layout = saved_latin_;
+        program_reset();
     }
-    uint8_t saved_own_ = 1;
-    int16_t saved_latin_ = 0;
 };

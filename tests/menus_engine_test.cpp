@@ -14,26 +14,19 @@
 #include "screen/adapter.h"
 #include "screen/status.h"
 #include "base/settings.h"
+#include "shell/program_reset.h"
 
 namespace {
 
 class MenusEngine : public ::testing::Test {
 protected:
-    int16_t saved_language_ = 1, saved_latin_ = 0;
-    uint8_t saved_driver_ = 1;
-
     void SetUp() override {
-        saved_language_ = settings.message_language;
-        saved_latin_ = settings.latin_layout;
-        saved_driver_ = settings.own_keyboard_driver;
         // characters as the key script gives them (no own keyboard driver)
         machine_reset_for_test(nullptr);
     }
     void TearDown() override {
         pc_keys_script(nullptr);
-        settings.message_language = saved_language_;
-        settings.latin_layout = saved_latin_;
-        settings.own_keyboard_driver = saved_driver_;
+        program_reset();
     }
 
     static const MenuItem* table() {

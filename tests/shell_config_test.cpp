@@ -18,6 +18,7 @@
 #include "shell/config.h"
 #include "base/settings.h"
 #include "editor/window_frames.h"
+#include "shell/program_reset.h"
 #include "text/text_store.h"
 
 namespace {
@@ -72,34 +73,13 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         path = dir + "/SETUP.SKR";
-        window_slots_init();
-        std::memset(settings.tab_ruler, 0, sizeof settings.tab_ruler);
-        saved_language = settings.message_language;
-        saved_layout = settings.latin_layout;
-        saved_graphics = run_state.graphics_mode;
-        saved_spelling = settings.spelling_wanted;
-        saved_insert = settings.insert_mode;
-        saved_driver = settings.printer_driver_name;
-        saved_quality = settings.print_quality;
-        saved_font_set = settings.print_font_set;
+        program_reset();
         run_state.graphics_mode = 0;
         settings.config_screen_mode = 0;
     }
     void TearDown() override {
         dos_faults() = DosFaults{};
-        settings.message_language = saved_language;
-        settings.latin_layout = saved_layout;
-        run_state.graphics_mode = saved_graphics;
-        settings.spelling_wanted = saved_spelling;
-        settings.insert_mode = saved_insert;
-        std::strcpy(settings.printer_driver_name, saved_driver.c_str());
-        std::memset(settings.tab_ruler, 0, sizeof settings.tab_ruler);
-        window_slots_defaults();
-        settings.print_destination = 1;
-        settings.print_left_field = 20;
-        settings.print_paper_kind = 1;
-        settings.print_quality = saved_quality;
-        settings.print_font_set = saved_font_set;
+        program_reset();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -135,10 +115,6 @@ protected:
     }
 
     std::string dir, path;
-    int16_t saved_language = 1, saved_layout = 0, saved_graphics = 0, saved_spelling = 1;
-    uint8_t saved_insert = 1;
-    int16_t saved_quality = 0, saved_font_set = 0;
-    std::string saved_driver;
 };
 
 TEST_F(ConfigTest, SavedFileHasTheExactThirteenLines) {
