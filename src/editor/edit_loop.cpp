@@ -173,7 +173,7 @@ static int chars_page_break(const char* chars) {
     return (unsigned char)chars[0] == 0x0C || (chars[0] && (unsigned char)chars[1] == 0x0C);
 }
 
-int line_is_page_break() { return chars_page_break(work_line.chars); }
+bool line_is_page_break() { return chars_page_break(work_line.chars); }
 
 // Renders the characters that start at text column `start` for the window:
 // returns the window column to write at; `out` receives the screen form.

@@ -47,4 +47,4 @@ void block_column_toggle();
 int window_attach(TextBuffer* text);
 void auto_wrap();
 // The work line is a page-break line.
-int line_is_page_break();
+bool line_is_page_break();

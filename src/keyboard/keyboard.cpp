@@ -89,11 +89,11 @@ int flush_input() {
     return 1;
 }
 
-int key_buffer_empty() {
+bool key_buffer_empty() {
     return key_source->available() ? 0 : 1;
 }
 
-int input_pending_none() {
+bool input_pending_none() {
     if (macro_playing()) return 1;
     return key_buffer_empty();
 }

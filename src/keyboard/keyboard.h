@@ -26,11 +26,11 @@ KeyCode get_key();
 int flush_input();
 
 // 1 when no keystroke waits in the keyboard buffer (nothing is removed).
-int key_buffer_empty();
+bool key_buffer_empty();
 
 // 1 when nothing is waiting: always 1 while a macro plays, else
 // key_buffer_empty().
-int input_pending_none();
+bool input_pending_none();
 
 // ------------------------------------------------------------ keyboard state
 // The state of the last keystroke read from the keyboard.

@@ -8,7 +8,7 @@
 #include "text/chars.h"
 #include "text/text_store.h"
 
-int spell_word_accepted(const char* word) {
+bool spell_word_accepted(const char* word) {
     // Until a dictionary is loaded settings.spelling_available stays 0 and no word
     // reaches this point.
     return spell_check_word(word) || work_dictionary_contains(word);

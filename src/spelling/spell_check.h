@@ -15,4 +15,4 @@ int spell_check_word_at(const TextBuffer& text, int16_t position, int beep);
 
 // The word lookup the check uses: 1 when the spelling dictionaries or the
 // working dictionary accept the CP866 word.
-int spell_word_accepted(const char* word);
+bool spell_word_accepted(const char* word);

@@ -57,7 +57,7 @@ bool ends_with(const char* w, int n, const char* tail) {
 
 }  // namespace
 
-int word_in_list(const char* list, const char* w) {
+bool word_in_list(const char* list, const char* w) {
     char probe[34];
     size_t n = std::strlen(w);
     if (n > 30) n = 30;
@@ -236,7 +236,7 @@ int list_pairs(uint16_t c, const uint8_t** pairs) {
 }
 }  // namespace
 
-int class_list_has(uint16_t c, int k) {
+bool class_list_has(uint16_t c, int k) {
     const uint8_t* p = nullptr;
     int n = list_pairs(c, &p);
     for (int i = 0; i < n; ++i)

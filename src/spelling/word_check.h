@@ -38,13 +38,13 @@ struct StemCandidate {
 int spell_check_word(const char* word);
 // Lowers and copies the word into out (82 bytes); 1 a word, 0 not a word.
 int word_normalise(const char* text, char* out);
-int word_in_list(const char* list, const char* w);
+bool word_in_list(const char* list, const char* w);
 int hyphen_word_check(const char* first, const char* second, int position, uint16_t marks);
 int word_lookup(const char* word, uint16_t marks);
 void candidates_collect(const char* word, uint16_t marks);
 void ending_tree_walk(const char* letters, int depth, uint16_t node, uint16_t marks);
 void candidate_add(const char* letters, int length, uint16_t list, uint16_t marks);
-int class_list_has(uint16_t list, int k);
+bool class_list_has(uint16_t list, int k);
 int class_compatible(int k, uint16_t list, uint16_t marks);
 struct Dictionary;
 struct BlockRange { uint32_t first = 0; int32_t count = 0; };

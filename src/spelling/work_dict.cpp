@@ -60,7 +60,7 @@ int search(const char* w) {
 
 }  // namespace
 
-int work_dictionary_contains(const char* word) {
+bool work_dictionary_contains(const char* word) {
     if (!work_dictionary.text) return 0;
     char w[WORD_LINE_MAX + 1];
     to_capitals(word, w);

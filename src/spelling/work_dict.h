@@ -12,7 +12,7 @@ struct WorkDictionary {
 };
 extern WorkDictionary work_dictionary;
 
-int work_dictionary_contains(const char* word);
+bool work_dictionary_contains(const char* word);
 void work_dictionary_insert(const char* word);
 void work_dictionary_delete(const char* word);
 void work_dictionary_clear();

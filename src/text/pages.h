@@ -40,7 +40,7 @@ int32_t page_step(TextBuffer* t, int direction);
 // The same up to the next chapter heading.
 int32_t chapter_step(TextBuffer* t, int direction);
 // The current line is a chapter heading.
-int is_chapter_heading(TextBuffer* t);
+bool is_chapter_heading(TextBuffer* t);
 // Appends to dest one line per chapter heading of t with its page number;
 // t's cursor is restored, dest's cursor goes to the first new line.
 void contents_build(TextBuffer* t, TextBuffer* dest);

@@ -39,7 +39,7 @@ int32_t step_until(TextBuffer* t, int direction, bool (*reached)(TextBuffer*)) {
 
 }  // namespace
 
-int is_chapter_heading(TextBuffer* t) {
+bool is_chapter_heading(TextBuffer* t) {
     if (!t->cur_line) return 0;
     if (line_indent(t) <= t->left_margin) return 0;
     const char* p = skip_font_escapes(t->cur_line->text);

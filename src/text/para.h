@@ -49,9 +49,9 @@ void para_format_below(TextBuffer* t);
 // ------------------------------------------------------------ hyphenation
 // Letter classes by the upper-case form of a CP866 Cyrillic letter.  Hard
 // and soft signs are both vowels and consonants, and not full letters.
-int hyphen_is_vowel(uint8_t c);
-int hyphen_is_consonant(uint8_t c);
-int hyphen_is_full_letter(uint8_t c);
+bool hyphen_is_vowel(uint8_t c);
+bool hyphen_is_consonant(uint8_t c);
+bool hyphen_is_full_letter(uint8_t c);
 // May a word in the line image be broken before the character at column i?
 // chars/attrs are a line image (CP866 bytes and their CharAttrs); columns
 // i - 3 .. i + 2 are read, so they must lie inside the arrays: callers keep

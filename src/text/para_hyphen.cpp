@@ -25,18 +25,18 @@ bool upper_is_vowel(int u) {
 
 }  // namespace
 
-int hyphen_is_vowel(uint8_t c) {
+bool hyphen_is_vowel(uint8_t c) {
     return upper_is_vowel(char_upper(c));
 }
 
-int hyphen_is_consonant(uint8_t c) {
+bool hyphen_is_consonant(uint8_t c) {
     int u = char_upper(c);
     if (u < UC_A || u > UC_LAST) return 0;     // Ё is no consonant
     if (u == UC_HARD || u == UC_SOFT) return 1;
     return !upper_is_vowel(u);
 }
 
-int hyphen_is_full_letter(uint8_t c) {
+bool hyphen_is_full_letter(uint8_t c) {
     if (!char_is_cyrillic(c)) return 0;
     int u = char_upper(c);
     return u != UC_HARD && u != UC_SOFT;

@@ -201,8 +201,8 @@ void text_free(TextBuffer* t) {
 
 // ------------------------------------------------------------------ cursor
 
-int text_has_line(const TextBuffer* t) { return t->cur_line != nullptr; }
-int text_has_prev(const TextBuffer* t) { return t->prev_line != nullptr; }
+bool text_has_line(const TextBuffer* t) { return t->cur_line != nullptr; }
+bool text_has_prev(const TextBuffer* t) { return t->prev_line != nullptr; }
 int32_t text_line_no(const TextBuffer* t) { return t->line_no; }
 int32_t text_line_count(const TextBuffer* t) { return t->line_count; }
 

@@ -100,8 +100,8 @@ void text_clear(TextBuffer* t);                // drop every line, keep settings
 void text_free(TextBuffer* t);                 // text_clear, tag 0, free the record
 
 // ------------------------------------------------------------ cursor
-int text_has_line(const TextBuffer* t);        // cur_line is not null
-int text_has_prev(const TextBuffer* t);        // prev_line is not null
+bool text_has_line(const TextBuffer* t);        // cur_line is not null
+bool text_has_prev(const TextBuffer* t);        // prev_line is not null
 int32_t text_line_no(const TextBuffer* t);
 int32_t text_line_count(const TextBuffer* t);
 int text_next(TextBuffer* t);                  // 1 when moved down
