@@ -697,18 +697,19 @@ void dos_exit(int code) {
 
 std::string pc_data_dir() {
     if (const char* d = dos_getenv("SKRIBAN_DATA")) return d;
-#ifdef SKR_DATA_BUILD_DIR
-    if (dos_is_directory(SKR_DATA_BUILD_DIR)) return SKR_DATA_BUILD_DIR;
-#endif
-    // Installed: <prefix>/bin/skriban finds <prefix>/share/skriban.
+    // Found from the program's own place, wherever it was put: installed,
+    // <prefix>/bin/skriban finds <prefix>/share/skriban; in the build tree
+    // the program and its data directory lie side by side.  No path of the
+    // machine that built it is kept in the program.
     char exe[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        exe[n] = 0;
-        std::string dir(exe);
-        dir.erase(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
-        std::string share = dir + "/../share/skriban";
-        if (dos_is_directory(share.c_str())) return share;
+    if (n <= 0) return "";
+    exe[n] = 0;
+    std::string dir(exe);
+    dir.erase(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
+    for (const char* beside : {"/../share/skriban", "/data"}) {
+        std::string candidate = dir + beside;
+        if (dos_is_directory(candidate.c_str())) return candidate;
     }
     return "";
 }

@@ -17,6 +17,7 @@
 #include "platform/screen_dump.h"
 #include "screen/png.h"
 #include "base/errors.h"
+#include "shell/command_line.h"
 #include "shell/program_reset.h"
 #include "shell/startup.h"
 
@@ -65,45 +66,22 @@ void write_screen_dump() {
     std::exit(2);
 }
 
-const char kUsage[] =
-    "Usage: skriban [options] [files]\n"
-    "A full-screen text processor for Russian and English texts: ten windows,\n"
-    "function keys, the F10 menu.\n"
-    "\n"
-    "Options of the program:\n"
-    "  -AC -AE -AH -AM   use the CGA, EGA, Hercules or MDA adapter\n"
-    "  -F<d>+ -F<d>-     screen font d (1..7) on or off; -F9+/-F9- own keyboard driver\n"
-    "  -L -R             Latin or Cyrillic letters at start\n"
-    "  -P<file>          the printer driver file\n"
-    "  -S+ -S-           load the spelling dictionaries or not\n"
-    "  -*<n>             printer status polls per character\n"
-    "  -W<n>             the next file goes into window n\n"
-    "\n"
-    "Options of the run:\n"
-    "  --keys=FILE       run without a terminal, keystrokes from FILE\n"
-    "  --screen=FILE     at the end write the screen to FILE\n"
-    "  --png=FILE        at the end write the screen as a PNG picture\n"
-    "  --memory=SIZE     memory for the program (default 256M)\n"
-    "  --help            this text\n"
-    "  --version         the version\n"
-    "\n"
-    "Environment: SKRIBAN_DATA (data directory), SKRIBAN_CLOCK (a fixed clock,\n"
-    "\"YYYY-MM-DD HH:MM:SS\"), SKRIBAN_ADAPTER (MDA, HERCULES, CGA, EGA, VGA).\n";
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const char* keys_path = nullptr;
     uint64_t memory = 256ull << 20;
+    std::string long_form_error;
+    if (!command_line_expand(argc, argv, long_form_error)) refuse(long_form_error);
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (std::strncmp(a, "--", 2) != 0) continue;
         if (std::strcmp(a, "--help") == 0) {
-            std::fputs(kUsage, stdout);
+            std::fputs(command_line_usage(command_line_russian()), stdout);
             return 0;
         }
         if (std::strcmp(a, "--version") == 0) {
-            std::printf("SKRIBAN %s\n", SKR_VERSION);
+            std::fputs(command_line_version().c_str(), stdout);
             return 0;
         }
         if (std::strncmp(a, "--keys=", 7) == 0) {

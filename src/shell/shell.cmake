@@ -6,4 +6,5 @@ list(APPEND SKR_SOURCES
   src/shell/options.cpp
   src/shell/emergency_save.cpp
   src/shell/program_reset.cpp
+  src/shell/command_line.cpp
 )
