@@ -7,11 +7,13 @@ set -eu
 # Build and tests; tmux drives the terminal tests, console-data gives the
 # screen fonts; the rest serves the benchmarks (hyphenation patterns, Russian
 # prose, a paragraph filler to compare with); hunspell-ru is the source of the
-# spelling dictionaries.
+# spelling dictionaries; man-db checks the manual pages, dpkg-dev, file and
+# lintian build and check the Debian package.
 PACKAGES="build-essential cmake ninja-build pkg-config
 libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
 clang tmux console-data
-libhyphen-dev hyphen-ru hunspell-ru debian-faq-ru par"
+libhyphen-dev hyphen-ru hunspell-ru debian-faq-ru par
+man-db dpkg-dev file lintian"
 
 missing=""
 for p in $PACKAGES; do

@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -187,17 +186,6 @@ const char kUsageRussian[] =
     "\"ГГГГ-ММ-ДД ЧЧ:ММ:СС\"), SKRIBAN_ADAPTER (MDA, HERCULES, CGA, EGA, VGA).\n"
     "Подробно: man skriban.\n";
 
-// __DATE__ ("Mar 14 2026") as 2026-03-14.
-std::string build_date() {
-    static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    const char* d = __DATE__;
-    const char* m = std::strstr(months, std::string(d, 3).c_str());
-    int month = m ? int(m - months) / 3 + 1 : 0;
-    char out[16];
-    std::snprintf(out, sizeof out, "%.4s-%02d-%c%c", d + 7, month, d[4] == ' ' ? '0' : d[4], d[5]);
-    return out;
-}
-
 }  // namespace
 
 bool command_line_expand(int& argc, char**& argv, std::string& error) {
@@ -232,5 +220,10 @@ bool command_line_russian() {
 const char* command_line_usage(bool russian) { return russian ? kUsageRussian : kUsageEnglish; }
 
 std::string command_line_version() {
-    return std::string("SKRIBAN ") + SKR_VERSION + " (built " + build_date() + ")\n";
+#ifdef SKR_BUILD_DATE
+    const char* built = SKR_BUILD_DATE;   // the day the build was configured
+#else
+    const char* built = "on an unknown day";
+#endif
+    return std::string("SKRIBAN ") + SKR_VERSION + " (built " + built + ")\n";
 }
