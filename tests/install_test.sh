@@ -88,6 +88,13 @@ if [ "$mode" = install ]; then
         desktop-file-validate "$top/share/applications/skriban.desktop" || fail "desktop-file-validate"
     fi
 
+    # The program keeps no path of the build in its data: it finds its own
+    # files from where it lies.
+    if command -v objcopy >/dev/null 2>&1; then
+        objcopy -O binary --only-section=.rodata "$exe" "$scratch/rodata.bin"
+        grep -qF "$build" "$scratch/rodata.bin" && fail "the program keeps the build path $build"
+    fi
+
     mkdir -p "$outside/work" "$outside/home/.config" "$outside/nofonts"
     # The help screen: the same as the build's program shows with the
     # build's data, and not what it shows without data.
