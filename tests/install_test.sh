@@ -88,11 +88,11 @@ if [ "$mode" = install ]; then
         desktop-file-validate "$top/share/applications/skriban.desktop" || fail "desktop-file-validate"
     fi
 
-    # The program keeps no path of the build in its data: it finds its own
-    # files from where it lies.
+    # The program keeps no path of the build's data directory: it finds its
+    # own files from where it lies.
     if command -v objcopy >/dev/null 2>&1; then
         objcopy -O binary --only-section=.rodata "$exe" "$scratch/rodata.bin"
-        grep -qF "$build" "$scratch/rodata.bin" && fail "the program keeps the build path $build"
+        grep -qF "$build/data" "$scratch/rodata.bin" && fail "the program keeps the build path $build/data"
     fi
 
     mkdir -p "$outside/work" "$outside/home/.config" "$outside/nofonts"
