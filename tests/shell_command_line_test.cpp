@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "e2e_util.h"
+#include "env_guard.h"
 #include "shell/command_line.h"
 
 namespace {
@@ -30,22 +31,6 @@ Expanded expand(std::vector<std::string> in) {
     }
     return out;
 }
-
-// Sets or unsets one variable for the life of the guard.
-struct EnvGuard {
-    std::string name;
-    std::string old;
-    bool had;
-    explicit EnvGuard(const char* n) : name(n) {
-        const char* v = std::getenv(n);
-        had = v != nullptr;
-        if (had) old = v;
-    }
-    ~EnvGuard() {
-        if (had) setenv(name.c_str(), old.c_str(), 1);
-        else unsetenv(name.c_str());
-    }
-};
 
 }  // namespace
 

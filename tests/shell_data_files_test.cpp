@@ -13,6 +13,7 @@
 
 #include "platform/pc.h"
 #include "base/data_files.h"
+#include "env_guard.h"
 
 namespace {
 
@@ -20,21 +21,6 @@ void spit(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
-
-// Restores an environment variable when it goes away.
-struct EnvGuard {
-    std::string name, value;
-    bool had;
-    explicit EnvGuard(const char* n) : name(n) {
-        const char* v = std::getenv(n);
-        had = v != nullptr;
-        if (v) value = v;
-    }
-    ~EnvGuard() {
-        if (had) setenv(name.c_str(), value.c_str(), 1);
-        else unsetenv(name.c_str());
-    }
-};
 
 class DataFilesTest : public ::testing::Test {
 protected:
