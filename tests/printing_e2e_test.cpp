@@ -15,9 +15,9 @@ namespace {
 const std::string ESC = "\x1b";
 // F10, Text, its last item Print.
 const std::string OPEN_PRINT = "{F10}т{END}{ENTER}";
-// The last print menu item (destination) to FILE, then Start, the file
+// The destination item (before Preview, the last) to FILE, then Start, the file
 // name as offered, ENTER at the page prompt.
-const std::string TO_FILE = "{END}{ENTER}{HOME}{ENTER}{ENTER}{ENTER}";
+const std::string TO_FILE = "{END}{LEFT}{ENTER}{HOME}{ENTER}{ENTER}{ENTER}";
 const std::string ESCP_INIT = ESC + "@" + ESC + "x\x01" + ESC + std::string("k\x00", 2) + ESC + "P";
 
 E2eRun print_run(const std::string& keys, E2eOptions o = {}) {
@@ -69,7 +69,7 @@ TEST(PrintingE2e, PrinterIsTheDeviceOfTheSetting) {
 }
 
 TEST(PrintingE2e, EscAtTheFirstPagePromptPrintsNoText) {
-    E2eRun r = print_run(OPEN_PRINT + "{END}{ENTER}{HOME}{ENTER}{ENTER}{ESC}");
+    E2eRun r = print_run(OPEN_PRINT + "{END}{LEFT}{ENTER}{HOME}{ENTER}{ENTER}{ESC}");
     EXPECT_EQ(r.file("TEXT.PRN"), ESCP_INIT);
 }
 
@@ -109,7 +109,7 @@ TEST(PrintingE2e, SheetsPromptAtEveryPageAndSpaceSkipsOne) {
     E2eOptions o;
     o.files = {{"T.TXT", "one\r\n.\x0c\r\n- 2 -\r\ntwo\r\n"}};
     o.args = {"T.TXT"};
-    o.keys = OPEN_PRINT + "{END}{ENTER}{HOME}{ENTER}{ENTER} {ENTER}";
+    o.keys = OPEN_PRINT + "{END}{LEFT}{ENTER}{HOME}{ENTER}{ENTER} {ENTER}";
     E2eRun r = e2e_run(o);
     EXPECT_EQ(r.status, 0) << r.err;
     std::string feed = "\r" + ESC + "J\x2d";

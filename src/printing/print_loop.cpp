@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "editor/edit_loop.h"
 #include "editor/prompt.h"
 #include "keyboard/keyboard.h"
 #include "platform/cp866.h"
 #include "platform/pc.h"
+#include "platform/printer_spool.h"
 #include "printing/compose.h"
 #include "base/printer_driver.h"
 #include "printing/driver_file.h"
@@ -97,6 +99,12 @@ void print_state_reset() {
 
 int next_page() {
     if (printing_enabled && job_paper_kind == 0) return 1;
+    // A rendering, a print queue or a plain file takes the next page by
+    // itself: there is no sheet to insert.
+    if (settings.print_destination == 1 && printer_port_feeds_itself()) {
+        printing_enabled = 1;
+        return 1;
+    }
     printing_enabled = 1;
     int c = message_choice(
         CP866("Вставьте страницу. ВВОД-продолж.печати,ESC-конец печати,ПРОБЕЛ-пропуск страницы"),
@@ -163,8 +171,16 @@ int print_line(int indent, const char* stored, int justify) {
     return compose_and_print(indent, stored, justify);
 }
 
-int print_current_text() {
-    if (!print_menu()) return 1;
+namespace {
+
+// The job after the menu: steps to the printer or the print file over the
+// whole current text.
+int print_text_job() {
+    {
+        const char* name = window_slots[current_window].file_name;
+        const char* base = std::strrchr(name, '/');
+        print_job_title_set(utf8_from_cp866(base ? base + 1 : name).c_str());
+    }
     show_message_line(nullptr);
     show_menu_line(nullptr);
     print_file_close();
@@ -230,8 +246,39 @@ int print_current_text() {
         text_goto(t, started_on);
         show_message_line(nullptr);
         status_show_menu_hint();
+        if (settings.print_destination == 1 && !printer_port_finish()) result = 0;
     }
     print_file_close();
     printer_port_close();
     return result;
+}
+
+}  // namespace
+
+int print_preview() {
+    std::string dir = printer_temp_directory("skriban-preview");
+    if (dir.empty()) {
+        message_wait_key(CP866("Не могу создать файл для сохранения выдачи"), "Cannot create file for printout");
+        return 0;
+    }
+    int16_t destination = settings.print_destination;
+    settings.print_destination = 1;
+    printer_destination_set((dir + "/page.png").c_str());
+    int ok = print_text_job();
+    printer_destination_set(nullptr);
+    settings.print_destination = destination;
+    const PrinterJobReport& job = printer_last_job();
+    if (ok && !job.file.empty()) {
+        print_notice(1, CP866("Страниц: %d. Первая: %s"), "Pages: %d. The first: %s", job.pages, job.file.c_str());
+    } else {
+        printer_temp_directory_remove(dir);
+    }
+    return ok;
+}
+
+int print_current_text() {
+    int choice = print_menu();
+    if (choice == 0) return 1;
+    if (choice == 2) return print_preview();
+    return print_text_job();
 }

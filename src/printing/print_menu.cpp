@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "editor/prompt.h"
 #include "menus/menu_engine.h"
@@ -11,16 +12,27 @@
 #include "base/print_units.h"
 #include "base/settings.h"
 #include "editor/window_frames.h"
+#include "printing/print_output.h"
 #include "text/para.h"
 
 namespace {
 
 enum { PRINT_START, PRINT_FONTS, PRINT_QUALITY, PRINT_LEFT_FIELD, PRINT_PAPER, PRINT_DESTINATION,
-       PRINT_MENU_COUNT };
+       PRINT_PREVIEW, PRINT_MENU_COUNT };
 
 char fonts_ru[160], fonts_en[160];
 char quality_ru[40], quality_en[40];
 char left_ru[40], left_en[40];
+char printer_ru[120], printer_en[120];
+
+// The printer item names the printer SKRIBAN_PRINTER gives.
+void printer_item_texts() {
+    std::string name = cp866_from_utf8(printer_destination_name());
+    if (name.size() > 18) name = "..." + name.substr(name.size() - 15);
+    const char* sep = name.empty() ? "" : ":";
+    std::snprintf(printer_ru, sizeof printer_ru, "%s%s%s ", CP866("ПРИНТЕР"), sep, name.c_str());
+    std::snprintf(printer_en, sizeof printer_en, "PRINTER%s%s ", sep, name.c_str());
+}
 
 }  // namespace
 
@@ -41,6 +53,7 @@ int print_menu() {
         std::snprintf(quality_en, sizeof quality_en, "Quality:%d ", int(settings.print_quality));
         std::snprintf(left_ru, sizeof left_ru, "%s%d ", CP866("ЛевоеПоле:"), int(settings.print_left_field));
         std::snprintf(left_en, sizeof left_en, "LeftField:%d ", int(settings.print_left_field));
+        printer_item_texts();
         const MenuItem table[PRINT_MENU_COUNT] = {
             {CP866("Начать "), "Start ", CP866("Начать распечатку"), "Start printing"},
             {fonts_ru, fonts_en, CP866("Выбор коплекта шрифтов - клавишей ENTER"), "Select font complex - hit ENTER"},
@@ -51,8 +64,10 @@ int print_menu() {
             {settings.print_paper_kind ? CP866("ЛИСТЫ ") : CP866("ЛЕНТА "), settings.print_paper_kind ? "SHEETS " : "SCROLL ",
              CP866("Выбор типа бумаги клавишей ENTER (отдельные ЛИСТЫ, сплошная ЛЕНТА)"),
              "Kind of paper (SHEETS, SCROLL) hit ENTER"},
-            {settings.print_destination ? CP866("ПРИНТЕР ") : CP866("ФАЙЛ "), settings.print_destination ? "PRINTER " : "FILE ",
+            {settings.print_destination ? printer_ru : CP866("ФАЙЛ "), settings.print_destination ? printer_en : "FILE ",
              CP866("Выбор получателя выдачи: ПРИНТЕР или ФАЙЛ"), "Select output destination: PRINTER or FILE"},
+            {CP866("Просмотр "), "Preview ", CP866("Страницы распечатки - в файлы PNG для просмотра"),
+             "Print the pages into PNG pictures to look at"},
         };
         print_select(settings.print_quality, settings.print_font_set);
         // Character widths follow the font set: the margins follow them.
@@ -64,6 +79,8 @@ int print_menu() {
         switch (choice) {
         case PRINT_START:
             return 1;
+        case PRINT_PREVIEW:
+            return 2;
         case PRINT_FONTS:
             if (d.font_set_count > 0) settings.print_font_set = int16_t((settings.print_font_set + 1) % d.font_set_count);
             break;

@@ -6,8 +6,11 @@
 // The command: menu, then the job.  1 when the job ran or the menu was left
 // with Esc, 0 when it was stopped or the print file could not be made.
 int print_current_text();
-// The print menu: 1 Start, 0 Esc.
+// The print menu: 1 Start, 0 Esc, 2 Preview.
 int print_menu();
+// The preview: the current text drawn by the stand-in printer into PNG
+// pages in a new private directory; says where the first page is.
+int print_preview();
 
 // Job values (printer dots unless said otherwise).
 extern int32_t job_left_offset;

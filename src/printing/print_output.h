@@ -1,13 +1,23 @@
 // The byte output of printing: to the printer or to the print file, the
 // print settings and output state, and the two print prompts.
 //
-// The printer: this machine has no parallel port.  The printer is the file
-// or device named by the environment variable SKRIBAN_PRINTER (for example
-// /dev/usb/lp0, or a plain file that collects the jobs); bytes are appended
-// to it.  When SKRIBAN_PRINTER is unset or cannot be opened the printer is
-// not ready.
+// The printer: this machine has no parallel port.  The printer is what the
+// environment variable SKRIBAN_PRINTER names:
+//   a name ending in .pdf, .ps or .png: the stand-in printer, which reads the
+//     ESC/P stream and draws the pages into that file (PNG: one file per
+//     page, name-1.png, name-2.png ...);
+//   "lp" or "lp:QUEUE": the same drawn to PDF and handed to the host's print
+//     queue (the default one, or QUEUE) as a job named after the text; a
+//     queue that is missing or stopped is a printer that is not ready;
+//   any other name: a file or device (for example /dev/usb/lp0) that the
+//     bytes are appended to.
+// When SKRIBAN_PRINTER is unset or cannot be opened the printer is not
+// ready.  SKRIBAN_PAPER (a4, letter, legal, WxH in mm), SKRIBAN_PRINTER_DPI
+// (of PNG pages) and SKRIBAN_PRINTER_PINS (9 or 24; else from the driver)
+// set up the stand-in printer.
 #pragma once
 #include <cstdint>
+#include <string>
 #include "keyboard/keycodes.h"
 
 // Print settings (left field, paper kind and destination are the
@@ -30,8 +40,28 @@ int printer_status_ready(uint8_t status);
 // The printer port stand-in: prints one byte / reads the status.
 uint8_t printer_port_print(uint8_t byte);
 uint8_t printer_port_status();
-// Closes the printer device (end of a print command).
+// Closes the printer (end of a print command); a rendering not finished by
+// printer_port_finish is dropped.
 void printer_port_close();
+// The job is complete: a rendering is written, a queue's job submitted
+// (with the error prompt while the queue refuses it).  0 when it failed.
+int printer_port_finish();
+// 1 when the open printer takes paper by itself (a rendering, a queue, a
+// plain file): no page is to be inserted by hand.
+int printer_port_feeds_itself();
+// The printer's name as SKRIBAN_PRINTER (or the preview) gives it; "" none.
+const char* printer_destination_name();
+// The preview's printer instead of SKRIBAN_PRINTER (null: back to it).
+void printer_destination_set(const char* name);
+// The title of the next jobs (the text's name).
+void print_job_title_set(const char* title);
+// What the last finished rendering made.
+struct PrinterJobReport {
+    int pages = 0;
+    long unknown_commands = 0;
+    std::string file;   // the file (PNG: the first page's)
+};
+const PrinterJobReport& printer_last_job();
 
 // Creates (truncates) the print file; 1 on success.
 int print_file_create(const char* name);
