@@ -8,12 +8,17 @@ set -eu
 # screen fonts; the rest serves the benchmarks (hyphenation patterns, Russian
 # prose, a paragraph filler to compare with); hunspell-ru is the source of the
 # spelling dictionaries; man-db checks the manual pages, dpkg-dev, file and
-# lintian build and check the Debian package.
+# lintian build and check the Debian package.  The stand-in printer draws with
+# cairo and the Liberation and DejaVu faces; its tests use the CUPS server and
+# client, the cups-pdf queue (and the ghostscript it calls) and poppler's
+# pdftotext.
 PACKAGES="build-essential cmake ninja-build pkg-config
 libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
 clang tmux console-data
 libhyphen-dev hyphen-ru hunspell-ru debian-faq-ru par
-man-db dpkg-dev file lintian"
+man-db dpkg-dev file lintian
+libcairo2-dev fonts-liberation2 fonts-dejavu-core
+cups cups-client printer-driver-cups-pdf ghostscript poppler-utils enscript"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,10 +1,11 @@
-# Printer drivers: PRINTER.SKR (a 24-pin ESC/P dot-matrix printer) and
+# Printer drivers: PRINTER.SKR (a 24-pin ESC/P dot-matrix printer), PRINTER9.SKR
+# (a 9-pin one) and
 # PLAIN.SKR (plain text) beside the program, built from data/printer/.
 add_executable(skr_mkdriver ${CMAKE_SOURCE_DIR}/tools/mkdriver.cpp)
 target_compile_options(skr_mkdriver PRIVATE ${SKR_WARNINGS})
 
 set(SKR_PRINTER_DRIVERS)
-foreach(pair "escp24:PRINTER" "plain:PLAIN")
+foreach(pair "escp24:PRINTER" "escp9:PRINTER9" "plain:PLAIN")
   string(REPLACE ":" ";" pair_list ${pair})
   list(GET pair_list 0 src)
   list(GET pair_list 1 out)

@@ -49,8 +49,8 @@ struct EscpPage {
 
 struct EscpSetup {
     int pins = 24;                       // 9 or 24
-    int32_t paper_width = 17856;         // A4: 210 mm
-    int32_t paper_height = 25254;        // 297 mm
+    int32_t paper_width = 17858;         // A4: 210 mm
+    int32_t paper_height = 25257;        // 297 mm
     // The width of a proportional character, units (null: 10 per inch).
     std::function<int32_t(uint8_t code, const EscpGlyph& style)> proportional_width;
 };

@@ -20,7 +20,7 @@ struct PrinterRenderOptions {
     std::string path;           // the file; for PNG the name of page 1 without "-1"
     int pins = 24;              // 9 or 24
     int png_dpi = 150;
-    int32_t paper_width = 17856, paper_height = 25254;   // printer units (1/2160 inch)
+    int32_t paper_width = 17858, paper_height = 25257;   // printer units (1/2160 inch)
     std::string title;          // the document's title (PDF, PostScript)
 };
 

@@ -158,7 +158,7 @@ int render_finish() {
         }
     }
     if (result.unknown_commands > 0)
-        print_notice(0, CP866("В выдаче для принтера были неизвестные команды (%ld)"),
+        print_notice(1, CP866("В выдаче для принтера были неизвестные команды (%ld)"),
                      "The printer stream held unknown commands (%ld)", result.unknown_commands);
     return 1;
 }
