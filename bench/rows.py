@@ -219,6 +219,27 @@ class Bench:
         self.row("paginate the whole text (no save)", t.get("skriban", err), "-", "",
                  f"{shown - 30000} page-break lines set" if not why else "")
 
+    def row_print_pdf(self):
+        log("print to PDF")
+        keys = self.write_keys("PRINT.KEYS", "{F10}" + pick(MAIN_TEXT) + "{END}{ENTER}{ENTER}")
+        self.restore()
+        skr = ["env", "SKRIBAN_PRINTER=OUT.pdf"] + self.skr_cmd(keys, "W.TXT")
+        rc, _, se = run(skr, cwd=self.work)
+        pages = -1
+        if have("pdfinfo") and os.path.exists(self.path("OUT.pdf")):
+            _, so, _ = run(["pdfinfo", self.path("OUT.pdf")], cwd=self.work)
+            m = re.search(r"Pages:\s+(\d+)", so)
+            pages = int(m.group(1)) if m else -1
+        why = "" if rc == 0 and pages > 0 else f"no PDF was printed (status {rc}) {se.strip()[:80]}"
+        cmds = [("skriban", skr)] if not why else []
+        peer = "`enscript` + `ps2pdf`"
+        if have("enscript") and have("ps2pdf"):
+            cmds.append(("enscript", ["sh", "-c", "enscript -q -B -p ENS.ps BIG.866LF.TXT && ps2pdf ENS.ps ENS.pdf"]))
+        t, err = self.hyperfine(cmds, runs=min(self.runs, 3))
+        self.row("print the 2 MB text to PDF through the stand-in printer", t.get("skriban", why or err), peer,
+                 t.get("enscript", err or "enscript or ps2pdf not installed"),
+                 f"{pages} pages; the same text, no fonts, no justification for the peer" if not why else "")
+
     def row_replace(self):
         log("replace")
         try:
@@ -547,7 +568,7 @@ def main():
     b = Bench(a)
     started = time.time()
     inputs_ok = os.path.exists(b.path("BIG.TXT"))
-    steps = [b.row_open_quit, b.row_load_save, b.row_reformat, b.row_paginate, b.row_replace,
+    steps = [b.row_open_quit, b.row_load_save, b.row_reformat, b.row_paginate, b.row_print_pdf, b.row_replace,
              b.row_cut_paste, b.row_typing, b.row_memory, b.micro_rows, b.all_micro]
     if not os.path.exists(a.skriban):
         b.notes.append(f"the program was not built ({a.build_note or a.skriban}): its rows are empty")

@@ -908,5 +908,6 @@ const FuzzTarget fuzz_targets[] = {
     {"text_file", fuzz_text_file},   {"setup", fuzz_setup}, {"keymacro", fuzz_keymacro},
     {"key_script", fuzz_key_script}, {"terminal", fuzz_terminal}, {"help", fuzz_help},
     {"driver", fuzz_driver},         {"font", fuzz_font},   {"dictionary", fuzz_dictionary},
+    {"printer", fuzz_printer},
 };
 const int fuzz_target_count = int(sizeof fuzz_targets / sizeof fuzz_targets[0]);

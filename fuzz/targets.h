@@ -50,6 +50,10 @@ int fuzz_font(const uint8_t* data, size_t size);
 // loaded tables made unreadable (sanitizer builds), so a read outside them
 // is caught; unloading gives back every block.
 int fuzz_dictionary(const uint8_t* data, size_t size);
+// An ESC/P stream to the stand-in printer: byte 0 the head, the size of the
+// pieces it arrives in and whether pages are drawn; every character, dot and
+// underline must lie on the paper, and the pieces must print as the whole.
+int fuzz_printer(const uint8_t* data, size_t size);
 
 // The flags of a fuzz_dictionary input.
 enum : uint8_t {

@@ -2,6 +2,7 @@
 # soak, faults injected into saving and heap exhaustion.
 list(APPEND SKR_TEST_SOURCES
   fuzz/targets.cpp
+  fuzz/printer_target.cpp
   fuzz/robust_check.cpp
   tests/robust_soak_test.cpp
   tests/robust_save_test.cpp

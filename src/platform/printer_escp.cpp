@@ -90,7 +90,8 @@ void EscpPrinter::underline_start() {
 }
 
 void EscpPrinter::underline_end() {
-    if (underline_from_ >= 0 && x > underline_from_) page.rules.push_back({underline_from_, x, y});
+    int32_t end = std::min(x, setup_.paper_width);
+    if (underline_from_ >= 0 && end > underline_from_) page.rules.push_back({underline_from_, end, y});
     underline_from_ = -1;
 }
 
@@ -246,11 +247,19 @@ size_t EscpPrinter::escape(const uint8_t* p, size_t n) {
         case 'k': style_.face = (v == 1 || v == 5 || v == 6 || v == 7 || v == 10) ? ESCP_FACE_SANS : ESCP_FACE_ROMAN;
             break;
         case 'p': style_.proportional = on; break;
-        case 'Q': right_margin_ = std::clamp(int32_t(v) * char_advance('0'), left_margin_ + 1, setup_.paper_width);
+        // Margins that leave no room for a character are refused.
+        case 'Q': {
+            int32_t w = char_advance('0'), at = int32_t(v) * w;
+            if (at >= left_margin_ + w && at <= setup_.paper_width) right_margin_ = at;
+            if (x > right_margin_) x = right_margin_;
             break;
-        case 'l': left_margin_ = std::clamp(int32_t(v) * char_advance('0'), int32_t(0), right_margin_ - 1);
+        }
+        case 'l': {
+            int32_t w = char_advance('0'), at = int32_t(v) * w;
+            if (at + w <= right_margin_) left_margin_ = at;
             if (x < left_margin_) x = left_margin_;
             break;
+        }
         case ' ': style_.extra_space = v * (lq ? per_inch(180) : per_inch(120)); break;
         case 'C':
             if (v == 0) {
@@ -258,7 +267,9 @@ size_t EscpPrinter::escape(const uint8_t* p, size_t n) {
                 if (p[3] >= 1 && p[3] <= 22) page_length_ = p[3] * ESCP_UNITS_PER_INCH;
                 return 4;
             }
-            page_length_ = std::max(int32_t(1), int32_t(v) * line_spacing_);
+            // (never below a line of 1/6 inch: a page of no height would
+            // turn every feed into endless pages)
+            page_length_ = std::max(per_inch(6), int32_t(v) * line_spacing_);
             break;
         default: break;   // known and of no effect on the page
         }

@@ -163,8 +163,12 @@ struct PrinterRender {
     std::string error;
 
     bool draw_page(const EscpPage& page);
-    void draw(cairo_t* cr, const EscpPage& page, double scale);
 };
+
+namespace {
+void page_draw(cairo_t* cr, const EscpPage& page, double scale, int pins);
+cairo_surface_t* page_image(const EscpPage& page, int pins, int dpi);
+}
 
 namespace {
 
@@ -211,7 +215,9 @@ bool same_run(const EscpGlyph& a, const EscpGlyph& b) {
 
 }  // namespace
 
-void PrinterRender::draw(cairo_t* cr, const EscpPage& page, double scale) {
+namespace {
+
+void page_draw(cairo_t* cr, const EscpPage& page, double scale, int pins) {
     cairo_set_source_rgb(cr, 0, 0, 0);
     // Characters, in runs of one style.
     std::vector<cairo_glyph_t> glyphs;
@@ -242,7 +248,7 @@ void PrinterRender::draw(cairo_t* cr, const EscpPage& page, double scale) {
     }
     if (run) show_run(cr, *run_face, *run, scale, glyphs, text);
     // Underlines: one pin row under the characters' baseline.
-    double thick = (options.pins == 9 ? 30.0 : 12.0) * scale;
+    double thick = (pins == 9 ? 30.0 : 12.0) * scale;
     for (const EscpRule& r : page.rules) {
         double y = (r.y + 240 + 36) * scale;
         cairo_rectangle(cr, r.x0 * scale, y - thick / 2, (r.x1 - r.x0) * scale, thick);
@@ -257,11 +263,39 @@ void PrinterRender::draw(cairo_t* cr, const EscpPage& page, double scale) {
     cairo_fill(cr);
 }
 
+cairo_surface_t* page_image(const EscpPage& page, int pins, int dpi) {
+    double scale = double(dpi) / ESCP_UNITS_PER_INCH;
+    int w = std::max(1, int(std::lround(page.width * scale)));
+    int h = std::max(1, int(std::lround(page.height * scale)));
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(image);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    page_draw(cr, page, scale, pins);
+    cairo_destroy(cr);
+    return image;
+}
+
+cairo_status_t append_string(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append((const char*)data, length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+bool printer_render_page_png(const EscpPage& page, int pins, int dpi, std::string* png) {
+    png->clear();
+    cairo_surface_t* image = page_image(page, pins, dpi);
+    bool ok = cairo_surface_write_to_png_stream(image, append_string, png) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(image);
+    return ok;
+}
+
 bool PrinterRender::draw_page(const EscpPage& page) {
     if (!error.empty()) return false;
     if (surface) {
         cairo_t* cr = cairo_create(surface);
-        draw(cr, page, 72.0 / ESCP_UNITS_PER_INCH);
+        page_draw(cr, page, 72.0 / ESCP_UNITS_PER_INCH, options.pins);
         cairo_show_page(cr);
         cairo_destroy(cr);
         if (sink.failed || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -270,15 +304,7 @@ bool PrinterRender::draw_page(const EscpPage& page) {
         }
         return true;
     }
-    double scale = double(options.png_dpi) / ESCP_UNITS_PER_INCH;
-    int w = std::max(1, int(std::lround(page.width * scale)));
-    int h = std::max(1, int(std::lround(page.height * scale)));
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    cairo_t* cr = cairo_create(image);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    draw(cr, page, scale);
-    cairo_destroy(cr);
+    cairo_surface_t* image = page_image(page, options.pins, options.png_dpi);
     std::string name = printer_render_png_page(options.path, int(written.size()) + 1);
     std::string tmp;
     Sink png;

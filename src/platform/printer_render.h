@@ -50,6 +50,10 @@ bool printer_render_close(PrinterRender* r, PrinterRenderResult* result);
 // Drops a rendering without writing anything more (its files are removed).
 void printer_render_abandon(PrinterRender* r);
 
+// One page drawn at `dpi` as PNG bytes (previews, tests); false when cairo
+// failed.
+bool printer_render_page_png(const EscpPage& page, int pins, int dpi, std::string* png);
+
 // The paper named by SKRIBAN_PAPER: "a4" (the default), "letter", "legal"
 // or "WIDTHxHEIGHT" in millimetres; false for anything else (A4 is kept).
 bool printer_paper_parse(const char* name, int32_t* width, int32_t* height);
