@@ -177,7 +177,7 @@ namespace {
 // whole current text.
 int print_text_job() {
     {
-        const char* name = window_slots[current_window].file_name;
+        const char* name = current_slot().file_name;
         const char* base = std::strrchr(name, '/');
         print_job_title_set(utf8_from_cp866(base ? base + 1 : name).c_str());
     }
