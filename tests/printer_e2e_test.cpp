@@ -25,21 +25,11 @@
 #include <unistd.h>
 
 #include "e2e_util.h"
+#include "printing_test_util.h"
 
 namespace {
 
 const std::string OPEN_PRINT = "{F10}т{END}{ENTER}";
-
-std::string tool(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -157,21 +147,21 @@ TEST(PrinterE2e, PdfGivesBackTheWordsAndThePages) {
         o.env = {{"SKRIBAN_PRINTER", "out.pdf"}};
         o.keys = OPEN_PRINT + "{ENTER}";
         EXPECT_EQ(e2e_run(o).status, 0);
-        std::string text = tool("pdftotext -layout " + dir.at("out.pdf") + " -");
+        std::string text = command_output("pdftotext -layout " + dir.at("out.pdf") + " -");
         for (const char* words : {"Roman italic bold bold italic", "second italic bold bold italic",
                                   "underlined words and Привет мир с подчерком", "╔══╦══╗ ┌─┬─┐ ░▒▓█",
                                   "one", "eleven"})
             EXPECT_NE(text.find(words), std::string::npos) << words << " in\n" << text;
-        EXPECT_EQ(tool("pdfinfo " + dir.at("out.pdf") + " | sed -n 's/^Pages: *//p'"), "1\n");
+        EXPECT_EQ(command_output("pdfinfo " + dir.at("out.pdf") + " | sed -n 's/^Pages: *//p'"), "1\n");
         o.args = {"P.TXT"};
         o.env = {{"SKRIBAN_PRINTER", "pages.pdf"}};
         EXPECT_EQ(e2e_run(o).status, 0);
-        text = tool("pdftotext -layout " + dir.at("pages.pdf") + " -");
+        text = command_output("pdftotext -layout " + dir.at("pages.pdf") + " -");
         size_t one = text.find("- 1 -"), first = text.find("first page"), two = text.find("- 2 -"),
                second = text.find("second page");
         EXPECT_TRUE(one < first && first < two && two < second && second != std::string::npos) << text;
-        std::string info = tool("pdfinfo " + dir.at("pages.pdf"));
-        EXPECT_EQ(tool("pdfinfo " + dir.at("pages.pdf") + " | sed -n 's/^Pages: *//p'"), "2\n") << info;
+        std::string info = command_output("pdfinfo " + dir.at("pages.pdf"));
+        EXPECT_EQ(command_output("pdfinfo " + dir.at("pages.pdf") + " | sed -n 's/^Pages: *//p'"), "2\n") << info;
         EXPECT_NE(info.find("P.TXT"), std::string::npos) << info;   // the title
     }
 }
@@ -286,9 +276,9 @@ struct PrivateCups {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, WNOHANG);
         }
-        if (!dir.empty()) tool("rm -rf '" + dir + "'");
+        if (!dir.empty()) command_output("rm -rf '" + dir + "'");
     }
-    std::string client(const std::string& args) { return tool("CUPS_SERVER='" + socket + "' " + args + " 2>&1"); }
+    std::string client(const std::string& args) { return command_output("CUPS_SERVER='" + socket + "' " + args + " 2>&1"); }
 };
 
 // Where the system's cups-pdf puts the PDFs of a user (its Out setting).
@@ -343,7 +333,7 @@ TEST(PrinterE2e, PrintsThroughAPrivateCupsQueue) {
     // (The queue's filters draw the text as outlines: its page is counted,
     // not read.)
     if (access("/usr/bin/pdfinfo", X_OK) == 0) {
-        EXPECT_EQ(tool("pdfinfo '" + found + "' | sed -n 's/^Pages: *//p'"), "1\n");
+        EXPECT_EQ(command_output("pdfinfo '" + found + "' | sed -n 's/^Pages: *//p'"), "1\n");
     }
     unlink(found.c_str());
     // A stopped queue is a printer that is not ready.

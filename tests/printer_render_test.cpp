@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "e2e_util.h"
+#include "printing_test_util.h"
 #include "platform/printer_escp.h"
 #include "platform/printer_render.h"
 
@@ -22,17 +23,6 @@ std::vector<EscpPage> print(const std::string& s, int pins = 24, long* unknown =
     EscpSetup setup;
     setup.pins = pins;
     return escp_print(setup, (const uint8_t*)s.data(), s.size(), unknown);
-}
-
-std::string run_tool(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
 }
 
 // Where the head is after a stream: feeds and moves of both heads.
@@ -239,10 +229,10 @@ TEST(PrinterRender, WritesPdfPostScriptAndPngPages) {
     EXPECT_TRUE(dir.exists("o-2.png"));
     EXPECT_FALSE(dir.exists("o-3.png"));
     if (access("/usr/bin/pdftotext", X_OK) != 0) GTEST_SKIP() << "no pdftotext (poppler-utils)";
-    std::string text = run_tool("pdftotext " + dir.at("o.pdf") + " -");
+    std::string text = command_output("pdftotext " + dir.at("o.pdf") + " -");
     EXPECT_NE(text.find("Hello привет world"), std::string::npos) << text;
     EXPECT_NE(text.find("second"), std::string::npos) << text;
-    EXPECT_EQ(run_tool("pdfinfo " + dir.at("o.pdf") + " | sed -n 's/^Pages: *//p'"), "2\n");
+    EXPECT_EQ(command_output("pdfinfo " + dir.at("o.pdf") + " | sed -n 's/^Pages: *//p'"), "2\n");
 }
 
 // A rendering that cannot make its file says so; one abandoned leaves none.
@@ -258,7 +248,7 @@ TEST(PrinterRender, FailuresLeaveNoFile) {
     ASSERT_TRUE(r);
     printer_render_write(r, (const uint8_t*)"abc\x0c", 4);
     printer_render_abandon(r);
-    EXPECT_TRUE(run_tool("ls -A " + dir.path).empty());
+    EXPECT_TRUE(command_output("ls -A " + dir.path).empty());
 }
 
 }  // namespace

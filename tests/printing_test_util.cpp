@@ -1,5 +1,7 @@
 #include "printing_test_util.h"
 
+#include <cstdio>
+
 #include "printing/compose.h"
 #include "base/printer_driver.h"
 #include "printing/print_menu.h"
@@ -107,3 +109,14 @@ PrintCapture::~PrintCapture() {
 
 std::string PrintCapture::bytes() const { return captured; }
 void PrintCapture::clear() { captured.clear(); }
+
+std::string command_output(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}

@@ -43,3 +43,6 @@ struct PrintCapture {
     std::string bytes() const;
     void clear();
 };
+
+// The standard output of a shell command (the poppler and CUPS tools).
+std::string command_output(const std::string& command);
