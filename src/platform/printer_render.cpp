@@ -65,11 +65,9 @@ uint32_t codepoint_of(uint8_t code) {
 struct Fonts {
     FT_Library library = nullptr;
     Face faces[FAMILY_COUNT][4];
-    cairo_font_face_t* fallback = nullptr;
 
     Fonts() {
         if (FT_Init_FreeType(&library) != 0) library = nullptr;
-        fallback = cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
         for (int f = 0; f < FAMILY_COUNT; f++)
             for (int v = 0; v < 4; v++) load(f, v);
     }
@@ -184,11 +182,12 @@ void show_run(cairo_t* cr, const Face& face, const EscpGlyph& style, double scal
     }
     cairo_matrix_t m;
     cairo_matrix_init(&m, ems_wide, 0, face.slanted ? -0.2 * em : 0, em, 0, 0);
-    if (face.cairo) {
-        cairo_set_font_face(cr, face.cairo);
-    } else {
-        cairo_set_font_face(cr, fonts().fallback);
+    if (!face.cairo) {   // the font package is missing: no characters
+        glyphs.clear();
+        text.clear();
+        return;
     }
+    cairo_set_font_face(cr, face.cairo);
     cairo_set_font_matrix(cr, &m);
     std::vector<cairo_text_cluster_t> clusters;
     clusters.reserve(glyphs.size());
