@@ -74,20 +74,20 @@ TEST(PrintingPage, JustifiedLineSpreadsTheSpareDotsOverItsGaps) {
     PrintCapture capture;
     load_escp();
     compose_reset();
-    current_space_width = 18;
-    job_left_offset = 0;
-    job_line_spacing = 30;
-    job_print_width = 3 * 18 + 7;   // 7 dots to spare over two gaps
+    compose_state.space_width = 18;
+    print_job_state.left_offset = 0;
+    print_job_state.line_spacing = 30;
+    print_job_state.print_width = 3 * 18 + 7;   // 7 dots to spare over two gaps
     ASSERT_EQ(compose_and_print(0, "a  b c", 1), 1);
     // Gaps of 4 and 3 dots, below a space: head moves ESC \ n 0.
     EXPECT_EQ(capture.bytes(), "\ra" + ESC + "\\\x04" + std::string(1, '\0') + "b" + ESC + "\\\x03" +
                                    std::string(1, '\0') + "c");
-    EXPECT_EQ(pending_feed, 30);
+    EXPECT_EQ(compose_state.pending_feed, 30);
 }
 
 TEST(PrintingPage, HeadMoveWithoutMoveSequenceDropsTheRest) {
     PrintCapture capture;
-    current_space_width = 24;
+    compose_state.space_width = 24;
     head_move(50);
     EXPECT_EQ(capture.bytes(), "  ");
 }
@@ -139,17 +139,17 @@ TEST(PrintingPage, SpacingCommandSetsLineSpacingInDots) {
     PrintCapture capture;
     load_escp();
     ASSERT_EQ(print_job_start(20, 16.8, 0, 60, 0), 1);
-    EXPECT_EQ(job_line_spacing, 30);
+    EXPECT_EQ(print_job_state.line_spacing, 30);
     print_line(0, "\xffI2", 0);
-    EXPECT_EQ(job_line_spacing, 60);   // 180 x 33.6 / 100
+    EXPECT_EQ(print_job_state.line_spacing, 60);   // 180 x 33.6 / 100
     print_line(0, "\xffi1", 0);
-    EXPECT_EQ(job_line_spacing, 30);
+    EXPECT_EQ(print_job_state.line_spacing, 30);
     print_line(0, "\xffi0", 0);        // back to the remembered two intervals
-    EXPECT_EQ(job_line_spacing, 60);
+    EXPECT_EQ(print_job_state.line_spacing, 60);
     print_line(0, "\xffi1e9", 0);      // beyond the 16-bit feed: the largest feed
-    EXPECT_EQ(job_line_spacing, 32767);
+    EXPECT_EQ(print_job_state.line_spacing, 32767);
     print_line(0, "\xffinan", 0);      // no number: the remembered spacing
-    EXPECT_EQ(job_line_spacing, 60);
+    EXPECT_EQ(print_job_state.line_spacing, 60);
     EXPECT_EQ(capture.bytes().find("I2"), std::string::npos);
 }
 
@@ -161,14 +161,14 @@ TEST(PrintingPage, BoxLineRepeatFillsTheLineSpacingWithStrokes) {
     printer_driver.passes[0].advance = 10;
     print_select(0, 0);
     compose_reset();
-    current_space_width = 24;
-    job_left_offset = 0;
-    job_line_spacing = 30;
-    box_repeat_mode = 1;
+    compose_state.space_width = 24;
+    print_job_state.left_offset = 0;
+    print_job_state.line_spacing = 30;
+    compose_state.box_repeat_mode = 1;
     ASSERT_EQ(compose_and_print(0, "a\xc2" "b", 0), 1);   // a ┬ b
     // the line, then twice "│" under the ┬ only, each a line feed apart
     EXPECT_EQ(capture.bytes(), "\ra\xc2" "b\n" " \xb3\n" " \xb3");
-    EXPECT_EQ(pending_feed, 10);
+    EXPECT_EQ(compose_state.pending_feed, 10);
 }
 
 // The box-line command holds for the rest of its job only.
@@ -324,15 +324,15 @@ TEST(PrintingPage, PassAboveTheQualityStillAdvances) {
     printer_driver.passes[0].min_quality = 2;
     print_select(1, 0);
     compose_reset();
-    job_left_offset = 0;
-    job_line_spacing = 10;
+    print_job_state.left_offset = 0;
+    print_job_state.line_spacing = 10;
     ASSERT_EQ(compose_and_print(0, "a", 0), 1);
     EXPECT_EQ(capture.bytes(), "");
-    EXPECT_EQ(pending_feed, 10);
+    EXPECT_EQ(compose_state.pending_feed, 10);
     print_select(2, 0);
     ASSERT_EQ(compose_and_print(0, "b", 0), 1);
     EXPECT_EQ(capture.bytes(), std::string(10, '\n') + "b");
-    EXPECT_EQ(pending_feed, 10);
+    EXPECT_EQ(compose_state.pending_feed, 10);
     printer_driver_use_builtin();
 }
 
@@ -391,8 +391,8 @@ struct GraphicsDriver {
         d.underline_row = 16;     // the last bit of the second byte
         print_select(0, 0);
         compose_reset();
-        job_left_offset = 1;
-        job_line_spacing = 1;
+        print_job_state.left_offset = 1;
+        print_job_state.line_spacing = 1;
     }
     ~GraphicsDriver() { font_unload(&fonts[0]); }
 };
@@ -429,14 +429,14 @@ TEST(PrintingGraphics, RasterCharAddsWidthTimesColumnBytes) {
     static uint8_t bitmap[2 * 12 * 3];
     static uint8_t* table[1] = {bitmap};
     g.fonts[0].bitmaps = table;
-    compose_length = 1;
-    compose_chars[0] = 'A';
-    compose_font[0] = 0;
-    compose_width[0] = 12;
-    raster_fill = 0;
+    compose_line.length = 1;
+    compose_line.chars[0] = 'A';
+    compose_line.font[0] = 0;
+    compose_line.width[0] = 12;
+    raster_state.fill = 0;
     ASSERT_EQ(raster_char(0, 1, 0), 1);
-    EXPECT_EQ(raster_fill, 36);
-    raster_fill = 0;
+    EXPECT_EQ(raster_state.fill, 36);
+    raster_state.fill = 0;
     g.fonts[0].bitmaps = nullptr;
 }
 

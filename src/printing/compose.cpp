@@ -12,19 +12,9 @@
 #include "base/print_units.h"
 #include "text/text_store.h"
 
-uint8_t compose_chars[COMPOSE_LINE_SIZE];
-uint8_t compose_font[COMPOSE_LINE_SIZE];
-uint8_t compose_underline[COMPOSE_LINE_SIZE];
-int16_t compose_width[COMPOSE_LINE_SIZE];
-uint8_t compose_stroke[COMPOSE_LINE_SIZE];
-int16_t compose_length = 0;
+ComposeLine compose_line;
 
-int16_t current_printer_font = 0;
-int16_t current_space_width = 0;
-int16_t underline_sent = 0;
-int16_t pending_feed = 0;
-int16_t spacing_left = 0;
-int16_t box_repeat_mode = 0;
+ComposeState compose_state;
 
 namespace {
 
@@ -66,70 +56,70 @@ int set_font_index(int n) {
 // long run of empty lines would pass that, what is pending goes out first,
 // so that no feed is lost.
 void feed_add(int32_t n) {
-    if (int32_t(pending_feed) + n > 32767) paper_feed();
-    pending_feed = int16_t(pending_feed + n);
+    if (int32_t(compose_state.pending_feed) + n > 32767) paper_feed();
+    compose_state.pending_feed = int16_t(compose_state.pending_feed + n);
 }
 
 }  // namespace
 
 void compose_reset() {
-    current_printer_font = 0;
-    current_space_width = 0;
-    underline_sent = 0;
-    pending_feed = 0;
-    spacing_left = 0;
-    box_repeat_mode = 0;
-    compose_length = 0;
+    compose_state.printer_font = 0;
+    compose_state.space_width = 0;
+    compose_state.underline_sent = 0;
+    compose_state.pending_feed = 0;
+    compose_state.spacing_left = 0;
+    compose_state.box_repeat_mode = 0;
+    compose_line.length = 0;
 }
 
 int compose_and_print(int indent, const char* stored, int justify) {
     const PrinterDriver& d = printer_driver;
     int32_t w = font_default_width(0);
-    int32_t left = job_left_offset + int32_t(indent) * w;
+    int32_t left = print_job_state.left_offset + int32_t(indent) * w;
     int32_t line_width = int32_t(indent) * w;
 
     line_decode(stored, decoded_chars, decoded_attrs);
     int n = int(std::strlen(decoded_chars));
     if (n > 255) n = 255;
     for (int i = 0; i < n; i++) {
-        compose_chars[i] = uint8_t(decoded_chars[i]);
-        compose_underline[i] = (decoded_attrs[i] & ATTR_UNDERLINE) ? 1 : 0;
-        compose_font[i] = decoded_attrs[i] & ATTR_FONT_MASK;   // a font number for now
+        compose_line.chars[i] = uint8_t(decoded_chars[i]);
+        compose_line.underline[i] = (decoded_attrs[i] & ATTR_UNDERLINE) ? 1 : 0;
+        compose_line.font[i] = decoded_attrs[i] & ATTR_FONT_MASK;   // a font number for now
         compose_gap[i] = 0;
     }
 
-    if (page_start_pending) {
+    if (print_state.page_start_pending) {
         sequence_send(d.page_start, 0);
-        page_start_pending = 0;
+        print_state.page_start_pending = 0;
     }
 
     if (justify && d.horizontal_move) {
         // Every run of blanks becomes one gap mark.
         int k = 0;
         for (int i = 0; i < n; i++) {
-            if (compose_chars[i] == ' ' && k > 0 && compose_gap[k - 1]) continue;
-            compose_chars[k] = compose_chars[i];
-            compose_underline[k] = compose_underline[i];
-            compose_font[k] = compose_font[i];
-            compose_gap[k] = compose_chars[i] == ' ';
+            if (compose_line.chars[i] == ' ' && k > 0 && compose_gap[k - 1]) continue;
+            compose_line.chars[k] = compose_line.chars[i];
+            compose_line.underline[k] = compose_line.underline[i];
+            compose_line.font[k] = compose_line.font[i];
+            compose_gap[k] = compose_line.chars[i] == ' ';
             k++;
         }
         n = k;
     }
-    compose_length = int16_t(n);
+    compose_line.length = int16_t(n);
 
     int gaps = 0, boxes = 0;
     for (int i = 0; i < n; i++) {
         if (compose_gap[i]) {
             gaps++;
-            compose_font[i] = uint8_t(set_font_index(compose_font[i]));
-            compose_width[i] = 0;
-            compose_stroke[i] = ' ';
+            compose_line.font[i] = uint8_t(set_font_index(compose_line.font[i]));
+            compose_line.width[i] = 0;
+            compose_line.stroke[i] = ' ';
             continue;
         }
-        int fi = set_font_index(compose_font[i]);
+        int fi = set_font_index(compose_line.font[i]);
         const PrinterFont* f = font_at(fi);
-        uint8_t c = compose_chars[i];
+        uint8_t c = compose_line.chars[i];
         uint8_t stroke = box_stroke_of(c);
         if (stroke != ' ') boxes++;
         if (f && f->font_redirect && f->code_redirect) {
@@ -150,44 +140,44 @@ int compose_and_print(int indent, const char* stored, int justify) {
                 width = f->default_width;
         }
         if (width == 0) c = ' ';
-        compose_chars[i] = c;
-        compose_font[i] = uint8_t(fi);
-        compose_width[i] = int16_t(width);
-        compose_stroke[i] = stroke;
+        compose_line.chars[i] = c;
+        compose_line.font[i] = uint8_t(fi);
+        compose_line.width[i] = int16_t(width);
+        compose_line.stroke[i] = stroke;
         line_width += width;
     }
 
     if (gaps) {
-        int32_t spare = job_print_width - line_width;
+        int32_t spare = print_job_state.print_width - line_width;
         int32_t per_gap = spare / gaps;
         if (per_gap < 0) per_gap = 0;
         int32_t rest = spare - gaps * per_gap;
         if (rest < 0) rest = 0;
         for (int i = 0; i < n; i++) {
             if (!compose_gap[i]) continue;
-            compose_chars[i] = ' ';
-            compose_width[i] = int16_t(per_gap + (rest > 0 ? 1 : 0));
+            compose_line.chars[i] = ' ';
+            compose_line.width[i] = int16_t(per_gap + (rest > 0 ? 1 : 0));
             if (rest > 0) rest--;
             compose_gap[i] = 0;
         }
     }
 
-    spacing_left = int16_t(job_line_spacing);
+    compose_state.spacing_left = int16_t(print_job_state.line_spacing);
     if (!print_passes(left)) return 0;
 
-    if (box_repeat_mode && boxes > 0 && spacing_left != 0) {
-        for (int i = 0; i < n; i++) compose_chars[i] = compose_stroke[i];
-        while (spacing_left > 0) {
-            int16_t before = spacing_left;
+    if (compose_state.box_repeat_mode && boxes > 0 && compose_state.spacing_left != 0) {
+        for (int i = 0; i < n; i++) compose_line.chars[i] = compose_line.stroke[i];
+        while (compose_state.spacing_left > 0) {
+            int16_t before = compose_state.spacing_left;
             if (!print_passes(left)) return 0;
-            if (spacing_left == before) break;
+            if (compose_state.spacing_left == before) break;
         }
     }
     // Whatever spacing is left (also after the repeated strokes) goes into
     // the pending feed, so that the line advances the paper by exactly its
     // line spacing.
-    feed_add(spacing_left);
-    spacing_left = 0;
+    feed_add(compose_state.spacing_left);
+    compose_state.spacing_left = 0;
     return 1;
 }
 
@@ -203,9 +193,9 @@ int print_passes(int32_t left) {
                 if (!graphics_pass(i + 1, left, p.bitmap, second)) return 0;
             }
         }
-        if (spacing_left >= 1) {
+        if (compose_state.spacing_left >= 1) {
             feed_add(p.advance);
-            spacing_left = int16_t(spacing_left - p.advance);
+            compose_state.spacing_left = int16_t(compose_state.spacing_left - p.advance);
         }
     }
     return 1;
@@ -214,47 +204,47 @@ int print_passes(int32_t left) {
 void text_pass(int32_t left) {
     const PrinterDriver& d = printer_driver;
     bool any = false;
-    for (int i = 0; i < compose_length && !any; i++)
-        any = compose_chars[i] != ' ' && is_resident(compose_font[i]);
+    for (int i = 0; i < compose_line.length && !any; i++)
+        any = compose_line.chars[i] != ' ' && is_resident(compose_line.font[i]);
     if (!any) return;
     paper_feed();
     int32_t m = left;
-    for (int i = 0; i < compose_length; i++) {
-        int16_t ul = compose_underline[i];
-        if (ul != underline_sent) {
+    for (int i = 0; i < compose_line.length; i++) {
+        int16_t ul = compose_line.underline[i];
+        if (ul != compose_state.underline_sent) {
             head_move(m);
             m = 0;
-            sequence_send(underline_sent ? d.underline_off : d.underline_on, 0);
-            underline_sent = ul;
+            sequence_send(compose_state.underline_sent ? d.underline_off : d.underline_on, 0);
+            compose_state.underline_sent = ul;
         }
-        int fi = compose_font[i];
-        if (fi != current_printer_font && is_resident(fi)) {
+        int fi = compose_line.font[i];
+        if (fi != compose_state.printer_font && is_resident(fi)) {
             head_move(m);
             m = 0;
-            if (const PrinterFont* old = font_at(current_printer_font)) sequence_send(old->deselect, 0);
-            current_printer_font = int16_t(fi);
+            if (const PrinterFont* old = font_at(compose_state.printer_font)) sequence_send(old->deselect, 0);
+            compose_state.printer_font = int16_t(fi);
             const PrinterFont* f = font_at(fi);
             if (f->download_file) print_file_send(f->download_file);
             sequence_send(f->select, 0);
-            current_space_width = f->space_width;
+            compose_state.space_width = f->space_width;
         }
-        if (compose_chars[i] != ' ' && is_resident(fi)) {
+        if (compose_line.chars[i] != ' ' && is_resident(fi)) {
             head_move(m);
-            send_byte(compose_chars[i]);
+            send_byte(compose_line.chars[i]);
             m = 0;
         } else {
-            m += compose_width[i];
+            m += compose_line.width[i];
         }
     }
-    if (underline_sent) {
+    if (compose_state.underline_sent) {
         sequence_send(d.underline_off, 0);
-        underline_sent = 0;
+        compose_state.underline_sent = 0;
     }
 }
 
 void head_move(int32_t dots) {
     const PrinterDriver& d = printer_driver;
-    int32_t s = current_space_width;
+    int32_t s = compose_state.space_width;
     while (s > 0 && dots >= s) {
         send_byte(' ');
         dots -= s;
@@ -271,16 +261,16 @@ void head_move(int32_t dots) {
 
 void paper_feed() {
     const PrinterDriver& d = printer_driver;
-    if (pending_feed <= 0) {
-        pending_feed = 0;
+    if (compose_state.pending_feed <= 0) {
+        compose_state.pending_feed = 0;
         send_byte(0x0D);
         return;
     }
-    while (pending_feed > 0) {
-        int16_t step = pending_feed;
+    while (compose_state.pending_feed > 0) {
+        int16_t step = compose_state.pending_feed;
         if (d.vertical_move_max > 0 && step > d.vertical_move_max) step = int16_t(d.vertical_move_max);
         sequence_send(d.vertical_move, step);
-        pending_feed = int16_t(pending_feed - step);
+        compose_state.pending_feed = int16_t(compose_state.pending_feed - step);
     }
-    pending_feed = 0;
+    compose_state.pending_feed = 0;
 }

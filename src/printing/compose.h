@@ -6,20 +6,26 @@
 enum { COMPOSE_LINE_SIZE = 256 };
 
 // The composed line (static buffers, one entry per character).
-extern uint8_t compose_chars[COMPOSE_LINE_SIZE];
-extern uint8_t compose_font[COMPOSE_LINE_SIZE];       // printer font index
-extern uint8_t compose_underline[COMPOSE_LINE_SIZE];
-extern int16_t compose_width[COMPOSE_LINE_SIZE];      // dots
-extern uint8_t compose_stroke[COMPOSE_LINE_SIZE];     // ' ', 179 or 186
-extern int16_t compose_length;
+struct ComposeLine {
+    uint8_t chars[COMPOSE_LINE_SIZE] = {};
+    uint8_t font[COMPOSE_LINE_SIZE] = {};  // printer font index
+    uint8_t underline[COMPOSE_LINE_SIZE] = {};
+    int16_t width[COMPOSE_LINE_SIZE] = {};  // dots
+    uint8_t stroke[COMPOSE_LINE_SIZE] = {};  // ' ', 179 or 186
+    int16_t length = 0;
+};
+extern ComposeLine compose_line;
 
 // Pass state (kept from line to line and job to job).
-extern int16_t current_printer_font;
-extern int16_t current_space_width;
-extern int16_t underline_sent;       // the printer has underline on
-extern int16_t pending_feed;         // vertical dots still to feed
-extern int16_t spacing_left;         // line spacing the current line has not used
-extern int16_t box_repeat_mode;      // repeat vertical box strokes
+struct ComposeState {
+    int16_t printer_font = 0;
+    int16_t space_width = 0;
+    int16_t underline_sent = 0;  // the printer has underline on
+    int16_t pending_feed = 0;  // vertical dots still to feed
+    int16_t spacing_left = 0;  // line spacing the current line has not used
+    int16_t box_repeat_mode = 0;  // repeat vertical box strokes
+};
+extern ComposeState compose_state;
 
 // Prints one line (the page break and print-command lines are handled here
 // too); 0 stops the job.

@@ -25,11 +25,7 @@
 #include "editor/window_frames.h"
 #include "text/text_store.h"
 
-int32_t job_left_offset = 0;
-int32_t job_print_width = 0;
-int32_t job_line_spacing = 1;
-double job_remembered_spacing = 0;
-int16_t job_paper_kind = 1;
+PrintJob print_job_state;
 
 namespace {
 
@@ -38,7 +34,7 @@ const double INTERVAL_HUNDREDTHS = 16.8;
 
 void set_line_spacing(double hundredths) {
     int32_t dots = line_spacing_dots(hundredths);
-    job_line_spacing = dots < 1 ? 1 : dots;
+    print_job_state.line_spacing = dots < 1 ? 1 : dots;
 }
 
 // A print-command line: 0xFF, the command letter, its argument.
@@ -53,12 +49,12 @@ void print_command_line(const uint8_t* s) {
         if (std::fabs(x * 10) >= 1) {   // ten times x truncates to nonzero
             double hundredths = x * INTERVAL_HUNDREDTHS;
             set_line_spacing(hundredths);
-            if (cmd == 'I' || cmd == SHA_UPPER) job_remembered_spacing = hundredths;
+            if (cmd == 'I' || cmd == SHA_UPPER) print_job_state.remembered_spacing = hundredths;
         } else {
-            set_line_spacing(job_remembered_spacing);
+            set_line_spacing(print_job_state.remembered_spacing);
         }
     } else if (cmd == 'L' || cmd == EL_UPPER) {
-        box_repeat_mode = s[2] == '+';
+        compose_state.box_repeat_mode = s[2] == '+';
     } else if (cmd == 'U' || cmd == GHE_UPPER) {
         PrinterDriver& d = printer_driver;
         if (s[2] < '0' || s[2] > '7' || !d.font_sets || settings.print_font_set < 0 || settings.print_font_set >= d.font_set_count)
@@ -72,7 +68,7 @@ void print_command_line(const uint8_t* s) {
     } else if (cmd == 'f' || cmd == ER_LOWER) {
         size_t len = std::strlen((const char*)s);
         size_t from = s[2] == '7' ? 5 : 6;
-        if (len > from) picture_print(job_left_offset, int32_t(n), (const char*)s + from);
+        if (len > from) picture_print(print_job_state.left_offset, int32_t(n), (const char*)s + from);
     }
     // Any other letter: a command line that does nothing.
 }
@@ -85,57 +81,57 @@ bool is_attribute_escape(uint8_t c) { return (c >= '0' && c <= '7') || c == '_' 
 void print_state_reset() {
     print_file_close();
     printer_port_close();
-    printing_enabled = 1;
-    job_initialised = 0;
-    page_start_pending = 0;
-    job_left_offset = 0;
-    job_print_width = 0;
-    job_line_spacing = 1;
-    job_remembered_spacing = 0;
-    job_paper_kind = 1;
-    std::snprintf(print_file_name, sizeof print_file_name, "%s", "TEXT.PRN");
+    print_state.enabled = 1;
+    print_state.job_initialised = 0;
+    print_state.page_start_pending = 0;
+    print_job_state.left_offset = 0;
+    print_job_state.print_width = 0;
+    print_job_state.line_spacing = 1;
+    print_job_state.remembered_spacing = 0;
+    print_job_state.paper_kind = 1;
+    std::snprintf(print_state.file_name, sizeof print_state.file_name, "%s", "TEXT.PRN");
     compose_reset();
 }
 
 int next_page() {
-    if (printing_enabled && job_paper_kind == 0) return 1;
+    if (print_state.enabled && print_job_state.paper_kind == 0) return 1;
     // A rendering, a print queue or a plain file takes the next page by
     // itself: there is no sheet to insert.
     if (settings.print_destination == 1 && printer_port_feeds_itself()) {
-        printing_enabled = 1;
+        print_state.enabled = 1;
         return 1;
     }
-    printing_enabled = 1;
+    print_state.enabled = 1;
     int c = message_choice(
         CP866("Вставьте страницу. ВВОД-продолж.печати,ESC-конец печати,ПРОБЕЛ-пропуск страницы"),
         "Insert next page. ENTER-print page, ESC-stop print, SPACE-skip page");
     if (c == 1) return 0;
-    if (c == 2) printing_enabled = 0;
+    if (c == 2) print_state.enabled = 0;
     return 1;
 }
 
 int print_job_start(int16_t left_mm, double spacing_hundredths, int16_t print_width_mm, int16_t right_margin,
                     int16_t paper_kind) {
     PrinterDriver& d = printer_driver;
-    if (!job_initialised) {
+    if (!print_state.job_initialised) {
         for (int i = 0; i < d.init_count; i++) sequence_send(d.init_sequences[i], 0);
         for (int i = 0; i < d.init_file_count; i++) print_file_send(d.init_files[i]);
-        underline_sent = 0;
-        current_printer_font = d.start_font;
-        current_space_width = d.start_font < d.font_count ? d.fonts[d.start_font].space_width : 0;
-        job_initialised = 1;
+        compose_state.underline_sent = 0;
+        compose_state.printer_font = d.start_font;
+        compose_state.space_width = d.start_font < d.font_count ? d.fonts[d.start_font].space_width : 0;
+        print_state.job_initialised = 1;
     }
-    job_paper_kind = paper_kind;
+    print_job_state.paper_kind = paper_kind;
     // The box-line command of one text does not reach into the next job.
-    box_repeat_mode = 0;
+    compose_state.box_repeat_mode = 0;
     sequence_send(d.job_start, 0);
     int32_t w = font_default_width(0);
     int32_t dots = mm_to_dots(int32_t(left_mm) + 1);
-    job_left_offset = w > 0 ? dots / w * w : dots;
-    job_print_width = print_width_mm ? mm_to_dots(print_width_mm) : int32_t(right_margin) * w;
-    job_remembered_spacing = spacing_hundredths;
+    print_job_state.left_offset = w > 0 ? dots / w * w : dots;
+    print_job_state.print_width = print_width_mm ? mm_to_dots(print_width_mm) : int32_t(right_margin) * w;
+    print_job_state.remembered_spacing = spacing_hundredths;
     set_line_spacing(spacing_hundredths);
-    page_start_pending = 1;
+    print_state.page_start_pending = 1;
     return next_page();
 }
 
@@ -149,16 +145,16 @@ int print_line(int indent, const char* stored, int justify) {
         int c = message_choice(CP866("ESC-прекратить печать, ENTER-печатать страницу, ПРОБЕЛ-пропустить страницу"),
                                "ESC-stop printing, ENTER-print page, SPACE-pass page");
         if (c == 1) return 0;
-        if (c == 2) printing_enabled = 0;
+        if (c == 2) print_state.enabled = 0;
     }
     const uint8_t* s = (const uint8_t*)stored;
     if (s[0] == 0x0C || (s[0] != 0 && s[1] == 0x0C)) {
         // The form feed takes the paper to the top of the next sheet: the
         // feed still pending from the last line would only lower the first
         // line of that page below where the first page began.
-        pending_feed = 0;
+        compose_state.pending_feed = 0;
         sequence_send(printer_driver.form_feed, 0);
-        page_start_pending = 1;
+        print_state.page_start_pending = 1;
         return next_page();
     }
     // A line that opens with 0xFF and a command letter is a print command;
@@ -167,7 +163,7 @@ int print_line(int indent, const char* stored, int justify) {
         print_command_line(s);
         return 1;
     }
-    if (!printing_enabled) return 1;
+    if (!print_state.enabled) return 1;
     return compose_and_print(indent, stored, justify);
 }
 
@@ -187,9 +183,9 @@ int print_text_job() {
     int result = 1;
     if (settings.print_destination == 0) {
         if (!prompt_line(CP866("Введите имя файла, в который нужно направить выдачу"),
-                         "Enter file name to save printout", print_file_name))
+                         "Enter file name to save printout", print_state.file_name))
             return 0;
-        if (!print_file_create(print_file_name)) {
+        if (!print_file_create(print_state.file_name)) {
             message_wait_key(CP866("Не могу создать файл для сохранения выдачи"), "Cannot create file for printout");
             return 0;
         }

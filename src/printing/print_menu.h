@@ -13,11 +13,14 @@ int print_menu();
 int print_preview();
 
 // Job values (printer dots unless said otherwise).
-extern int32_t job_left_offset;
-extern int32_t job_print_width;
-extern int32_t job_line_spacing;            // at least 1
-extern double job_remembered_spacing;       // hundredths of an inch
-extern int16_t job_paper_kind;              // 1 sheets, 0 continuous
+struct PrintJob {
+    int32_t left_offset = 0;
+    int32_t print_width = 0;
+    int32_t line_spacing = 1;  // at least 1
+    double remembered_spacing = 0;  // hundredths of an inch
+    int16_t paper_kind = 1;  // 1 sheets, 0 continuous
+};
+extern PrintJob print_job_state;
 
 // Begins a job; 0 when the user stops at the first page prompt.
 int print_job_start(int16_t left_mm, double spacing_hundredths, int16_t print_width_mm,

@@ -17,11 +17,7 @@
 #include "base/settings.h"
 #include "base/messages.h"
 
-char print_file_name[PRINT_FILE_NAME_SIZE] = "TEXT.PRN";
-int16_t print_file_open = 0;
-int16_t printing_enabled = 1;
-int16_t job_initialised = 0;
-int16_t page_start_pending = 0;
+PrintState print_state;
 void (*print_output_tap)(const uint8_t* bytes, long n) = nullptr;
 
 namespace {
@@ -224,21 +220,21 @@ int print_file_create(const char* name) {
     int h = dos_create(name);
     if (h < 0) return 0;
     print_file_handle = h;
-    print_file_open = 1;
+    print_state.file_open = 1;
     return 1;
 }
 
 void print_file_close() {
-    if (print_file_open && print_file_handle >= 0) dos_close(print_file_handle);
+    if (print_state.file_open && print_file_handle >= 0) dos_close(print_file_handle);
     print_file_handle = -1;
-    print_file_open = 0;
+    print_state.file_open = 0;
 }
 
 void print_output(const uint8_t* bytes, long n) {
     if (n <= 0) return;
     if (settings.print_destination == 0) {
         if (print_output_tap) print_output_tap(bytes, n);
-        if (!print_file_open) return;
+        if (!print_state.file_open) return;
         if (dos_write(print_file_handle, bytes, n) != n) {
             // A full disk must not pass for a finished printout.
             print_file_close();
@@ -247,7 +243,7 @@ void print_output(const uint8_t* bytes, long n) {
         }
         return;
     }
-    if (printing_enabled && printer_port_open() && port.render) {
+    if (print_state.enabled && printer_port_open() && port.render) {
         // The stand-in printer takes the bytes in one go; a failed write
         // (a full disk) is the printer's error.
         if (print_output_tap) print_output_tap(bytes, n);
@@ -255,11 +251,11 @@ void print_output(const uint8_t* bytes, long n) {
         if (port.failed &&
             message_choice(CP866("Ошибка на печатающем устройстве. ESC - прекратить печать, ENTER - продолжить"),
                            "Printer error. ESC - stop printing, ENTER - continue") == 1)
-            printing_enabled = 0;
+            print_state.enabled = 0;
         return;
     }
     for (long i = 0; i < n; i++) {
-        if (!printing_enabled) return;
+        if (!print_state.enabled) return;
         if (print_output_tap) print_output_tap(bytes + i, 1);
         uint8_t status = printer_port_print(bytes[i]);
         if (printer_status_ready(status) || settings.printer_retry_count == 0) continue;
@@ -269,7 +265,7 @@ void print_output(const uint8_t* bytes, long n) {
         if (ready) continue;
         if (message_choice(CP866("Ошибка на печатающем устройстве. ESC - прекратить печать, ENTER - продолжить"),
                            "Printer error. ESC - stop printing, ENTER - continue") == 1)
-            printing_enabled = 0;
+            print_state.enabled = 0;
     }
 }
 

@@ -23,13 +23,16 @@
 // Print settings (left field, paper kind and destination are the
 // configuration's: base/settings.h).
 enum { PRINT_FILE_NAME_SIZE = 256 };
-extern char print_file_name[PRINT_FILE_NAME_SIZE];   // "TEXT.PRN" at start
 
 // Output state.
-extern int16_t print_file_open;      // the print file is open
-extern int16_t printing_enabled;     // 0 while the rest of a page is skipped
-extern int16_t job_initialised;      // the driver's initialisation was sent
-extern int16_t page_start_pending;   // the next printed line opens a page
+struct PrintState {
+    char file_name[PRINT_FILE_NAME_SIZE] = "TEXT.PRN";  // "TEXT.PRN" at start
+    int16_t file_open = 0;  // the print file is open
+    int16_t enabled = 1;  // 0 while the rest of a page is skipped
+    int16_t job_initialised = 0;  // the driver's initialisation was sent
+    int16_t page_start_pending = 0;  // the next printed line opens a page
+};
+extern PrintState print_state;
 
 // Status byte of the printer (as the port reports it).
 enum { PRINTER_SELECTED = 0x10, PRINTER_IO_ERROR = 0x08, PRINTER_NO_PAPER = 0x20,

@@ -17,8 +17,7 @@
 #include "base/data_files.h"
 #include "text/heap.h"
 
-uint8_t raster_buffer[RASTER_SIZE];
-int32_t raster_fill = 0;
+RasterState raster_state;
 
 namespace {
 
@@ -38,8 +37,8 @@ uint8_t** bitmap_table(const PrinterFont* f) { return (uint8_t**)f->bitmaps; }
 
 void or_underline() {
     if (!underline_mask) return;
-    int32_t at = raster_fill + underline_offset;
-    if (at >= 0 && at < raster_fill) raster_buffer[at] |= underline_mask;
+    int32_t at = raster_state.fill + underline_offset;
+    if (at >= 0 && at < raster_state.fill) raster_state.buffer[at] |= underline_mask;
 }
 
 void send_text(const char* s) { print_output((const uint8_t*)s, long(std::strlen(s))); }
@@ -113,19 +112,19 @@ void font_unload(PrinterFont* f) {
 int graphics_pass(int pass, int32_t left, int bitmap, int second_bitmap) {
     const PrinterDriver& d = printer_driver;
     auto graphics_font = [&](int i) {
-        int fi = compose_font[i];
+        int fi = compose_line.font[i];
         return fi < d.font_count && d.fonts[fi].file_name != nullptr;
     };
     bool any = false;
-    for (int i = 0; i < compose_length && !any; i++) any = compose_chars[i] != ' ' && graphics_font(i);
+    for (int i = 0; i < compose_line.length && !any; i++) any = compose_line.chars[i] != ' ' && graphics_font(i);
     if (!any) return 1;
     paper_feed();
     underline_offset = 0;
     underline_mask = 0;
     raster_blank(left);
     int c = d.column_bytes;
-    for (int i = 0; i < compose_length; i++) {
-        if (compose_underline[i] && pass == d.underline_pass && d.underline_row > 0) {
+    for (int i = 0; i < compose_line.length; i++) {
+        if (compose_line.underline[i] && pass == d.underline_pass && d.underline_row > 0) {
             int r = d.underline_row - 1;
             underline_offset = r / 8 - c;
             underline_mask = uint8_t(0x80 >> (r % 8));
@@ -133,10 +132,10 @@ int graphics_pass(int pass, int32_t left, int bitmap, int second_bitmap) {
             underline_offset = 0;
             underline_mask = 0;
         }
-        if (compose_chars[i] == ' ' || !graphics_font(i)) {
-            raster_blank(compose_width[i]);
+        if (compose_line.chars[i] == ' ' || !graphics_font(i)) {
+            raster_blank(compose_line.width[i]);
         } else if (!raster_char(i, bitmap, second_bitmap)) {
-            raster_fill = 0;
+            raster_state.fill = 0;
             underline_mask = 0;
             return 0;
         }
@@ -150,22 +149,22 @@ void raster_blank(int32_t columns) {
     int c = printer_driver.column_bytes;
     if (c <= 0) return;
     for (int32_t k = 0; k < columns; k++) {
-        if (raster_fill > RASTER_SIZE - c) raster_flush();
-        std::memset(raster_buffer + raster_fill, 0, size_t(c));
-        raster_fill += c;
+        if (raster_state.fill > RASTER_SIZE - c) raster_flush();
+        std::memset(raster_state.buffer + raster_state.fill, 0, size_t(c));
+        raster_state.fill += c;
         or_underline();
     }
 }
 
 int raster_char(int position, int bitmap, int second_bitmap) {
     const PrinterDriver& d = printer_driver;
-    PrinterFont* f = &d.fonts[compose_font[position]];
-    int32_t k = int32_t(compose_chars[position]) - f->first_code;
+    PrinterFont* f = &d.fonts[compose_line.font[position]];
+    int32_t k = int32_t(compose_line.chars[position]) - f->first_code;
     if (!font_load(f)) return 0;
     int c = d.column_bytes;
     if (c <= 0) return 1;
-    int32_t width = compose_width[position];
-    if (raster_fill + width * c > RASTER_SIZE) raster_flush();
+    int32_t width = compose_line.width[position];
+    if (raster_state.fill + width * c > RASTER_SIZE) raster_flush();
     uint8_t** table = bitmap_table(f);
     int32_t size = bitmap_size(f);
     const uint8_t* src = (bitmap >= 1 && bitmap <= d.bitmap_count) ? table[bitmap - 1] : nullptr;
@@ -173,12 +172,12 @@ int raster_char(int position, int bitmap, int second_bitmap) {
     const uint8_t* msrc = (merge >= 1 && merge <= d.bitmap_count) ? table[merge - 1] : nullptr;
     int32_t at = k * d.graphics_columns * c;
     for (int32_t col = 0; col < width; col++) {
-        if (raster_fill + c > RASTER_SIZE) raster_flush();   // wider than the whole buffer
+        if (raster_state.fill + c > RASTER_SIZE) raster_flush();   // wider than the whole buffer
         for (int b = 0; b < c; b++, at++) {
             // Outside the character's bitmap (a bad code or a wide column) is empty.
             uint8_t v = 0;
             if (at >= 0 && at < size) v = uint8_t((src ? src[at] : 0) | (msrc ? msrc[at] : 0));
-            raster_buffer[raster_fill++] = v;
+            raster_state.buffer[raster_state.fill++] = v;
         }
         or_underline();
     }
@@ -188,16 +187,16 @@ int raster_char(int position, int bitmap, int second_bitmap) {
 void raster_flush() {
     const PrinterDriver& d = printer_driver;
     int32_t from = 0;
-    while (raster_fill > 0) {
+    while (raster_state.fill > 0) {
         // A driver without a block size sends the buffer as one block.
-        int32_t n = d.graphics_block_max && raster_fill > d.graphics_block_max ? d.graphics_block_max : raster_fill;
+        int32_t n = d.graphics_block_max && raster_state.fill > d.graphics_block_max ? d.graphics_block_max : raster_state.fill;
         sequence_send(d.graphics_prefix, n);
-        print_output(raster_buffer + from, n);
+        print_output(raster_state.buffer + from, n);
         sequence_send(d.graphics_suffix, 0);
         from += n;
-        raster_fill -= n;
+        raster_state.fill -= n;
     }
-    raster_fill = 0;
+    raster_state.fill = 0;
 }
 
 void print_file_send(const char* name) {

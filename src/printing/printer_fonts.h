@@ -7,8 +7,12 @@ struct PrinterFont;
 
 enum { PRINTER_FONT_MAGIC = 2101, RASTER_SIZE = 3584 };
 
-extern uint8_t raster_buffer[RASTER_SIZE];
-extern int32_t raster_fill;
+// The raster of a graphics pass: the bytes waiting to go out and their count.
+struct RasterState {
+    uint8_t buffer[RASTER_SIZE] = {};
+    int32_t fill = 0;
+};
+extern RasterState raster_state;
 
 // Makes sure a graphics font's bitmaps are loaded; 1 also for a resident font.
 int font_load(PrinterFont* f);
