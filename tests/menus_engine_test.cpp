@@ -8,7 +8,7 @@
 #include "machine_reset.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/macros.h"
-#include "menus/menu_engine.h"
+#include "screen/menu_engine.h"
 #include "platform/cp866.h"
 #include "platform/pc.h"
 #include "screen/adapter.h"

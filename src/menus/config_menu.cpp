@@ -5,7 +5,7 @@
 
 #include "editor/prompt.h"
 #include "keyboard/macros.h"
-#include "menus/menu_engine.h"
+#include "screen/menu_engine.h"
 #include "menus/menus.h"
 #include "platform/cp866.h"
 #include "shell/config.h"

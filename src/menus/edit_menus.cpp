@@ -9,7 +9,7 @@
 #include <functional>
 #include <string_view>
 
-#include "menus/menu_engine.h"
+#include "screen/menu_engine.h"
 #include "menus/menus.h"
 #include "platform/cp866.h"
 #include "base/print_units.h"

@@ -1,7 +1,7 @@
 // F10: the main bar and the dispatch of its twelve commands.
 #include "menus/menus.h"
 
-#include "menus/menu_engine.h"
+#include "screen/menu_engine.h"
 #include "menus/menu_hint.h"
 #include "keyboard/macros.h"
 #include "platform/cp866.h"

@@ -1,7 +1,7 @@
 // The look of rows 0 and 1 while no menu is open, and the main bar itself.
 #include "menus/menu_hint.h"
 
-#include "menus/menu_engine.h"
+#include "screen/menu_engine.h"
 #include "platform/cp866.h"
 #include "screen/status.h"
 

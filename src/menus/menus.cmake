@@ -1,6 +1,5 @@
 # Sources of this area, listed one by one (no globs).
 list(APPEND SKR_SOURCES
-  src/menus/menu_engine.cpp
   src/menus/menu_hint.cpp
   src/menus/main_menu.cpp
   src/menus/text_commands.cpp

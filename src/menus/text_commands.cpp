@@ -8,7 +8,7 @@
 #include "editor/prompt.h"
 #include "filer/chooser.h"
 #include "filer/expand_file.h"
-#include "menus/menu_engine.h"
+#include "screen/menu_engine.h"
 #include "menus/menus.h"
 #include "platform/cp866.h"
 #include "printing/print_menu.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "editor/prompt.h"
-#include "menus/menu_engine.h"
+#include "screen/menu_engine.h"
 #include "platform/cp866.h"
 #include "base/printer_driver.h"
 #include "base/print_units.h"

@@ -7,4 +7,5 @@ list(APPEND SKR_SOURCES
   src/screen/status.cpp
   src/screen/png.cpp
   src/screen/help.cpp
+  src/screen/menu_engine.cpp
 )

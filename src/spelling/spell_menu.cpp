@@ -7,7 +7,7 @@
 
 #include "editor/prompt.h"
 #include "keyboard/keyboard.h"
-#include "menus/menu_engine.h"
+#include "screen/menu_engine.h"
 #include "platform/cp866.h"
 #include "platform/pc.h"
 #include "screen/status.h"

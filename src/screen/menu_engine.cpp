@@ -1,5 +1,5 @@
 // The bar-menu engine: the bar text, the item start table and the choice.
-#include "menus/menu_engine.h"
+#include "screen/menu_engine.h"
 
 #include <cstring>
 
