@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "editor/edit_history.h"
 #include "editor/edit_state.h"
 #include "editor/keys.h"
 #include "editor/status_texts.h"
@@ -486,6 +487,7 @@ static int edit_dispatch(KeyCode k) {
     if (k == KEY_NONE || k == KEY_MACRO_END) return 1;
     if (k == KEY_ESC) return e.single_line ? 0 : 1;
     if (k == KEY_ENTER && e.single_line) return 0;
+    if (keys_history(k)) return 1;
     if (k > 0) return keys_typing(k);
     if (keys_move(k) || keys_edit(k) || keys_block(k) || keys_format(k) || keys_font(k)) return 1;
     return 0;
@@ -517,6 +519,7 @@ KeyCode edit_loop(TextBuffer* text, KeyCode first_key, int single_line) {
         status_line_draw();
         e.redraw_level = 0;
         e.pending_key = first_key;
+        bool first_pass = true;
         for (;;) {
             TextBuffer& w = e.work;
             if (e.pending_key == 0) {
@@ -526,18 +529,25 @@ KeyCode edit_loop(TextBuffer* text, KeyCode first_key, int single_line) {
                 else if (w.column >= e.right_limit && w.scroll_column < LINE_MAX_CHARS)
                     e.pending_key = KEY_F5;
             }
+            bool chained = e.pending_key != 0 && !first_pass;
+            first_pass = false;
             edit_idle();
             e.current_key = e.pending_key;
             e.pending_key = 0;
-            if (!edit_dispatch(e.current_key)) break;
+            edit_step_before(e.current_key, chained);
+            int handled = edit_dispatch(e.current_key);
+            edit_step_after();
+            if (!handled) break;
             e.first_key_replaces = 0;
         }
         line_commit();
+        edit_step_finish();
         *e.caller_text = e.work;
         e.caller_text = nullptr;
         e.active = 0;
         return e.current_key;
     } catch (const ErrorRaised&) {
+        edit_step_finish();
         e.work.block_mode = 0;
         if (e.caller_text) *e.caller_text = e.work;
         e.caller_text = nullptr;
@@ -551,6 +561,7 @@ KeyCode edit_loop(TextBuffer* text, KeyCode first_key, int single_line) {
         // Anything else goes on to the caller, but the caller's text first
         // takes the lines as the work copy left them: the work copy may have
         // freed lines the caller's record still pointed at.
+        edit_step_finish();
         if (e.caller_text) *e.caller_text = e.work;
         e.caller_text = nullptr;
         e.active = 0;

@@ -1,6 +1,7 @@
 # Sources of this area, listed one by one (no globs).
 list(APPEND SKR_SOURCES
   src/editor/edit_loop.cpp
+  src/editor/edit_history.cpp
   src/editor/keys_typing.cpp
   src/editor/keys_move.cpp
   src/editor/keys_edit.cpp

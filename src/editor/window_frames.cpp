@@ -11,6 +11,7 @@
 #include "screen/adapter.h"
 #include "screen/status.h"
 #include "screen/window.h"
+#include "text/history.h"
 #include "text/text_store.h"
 
 static TextBuffer window_texts[WINDOW_COUNT];
@@ -22,6 +23,7 @@ void window_slots_init() {
     for (int i = 0; i < WINDOW_COUNT; i++) window_table.slots[i].text = &window_texts[i];
     window_slots_defaults();
     for (int i = WINDOW_COUNT - 1; i >= 0; i--) text_init(&window_texts[i]);
+    for (int i = 0; i < WINDOW_COUNT; i++) history_attach(&window_texts[i], i);
 }
 
 // The frame title must outlive the call: define_window keeps the pointer.

@@ -54,6 +54,10 @@ KeyCode read_keystroke() {
         case SCAN_PRTSC: return KEY_PRTSC;
         default: break;
         }
+        // CTRL-Z and CTRL-Y are commands; the characters 26 and 25 come
+        // from ALT and the keypad digits (scan code 0).
+        if (c == 26 && s == -KEY_CTRL_Z) return KEY_CTRL_Z;
+        if (c == 25 && s == -KEY_CTRL_Y) return KEY_CTRL_Y;
         // Control characters, characters of an outside driver and keys
         // outside the main block come as the BIOS gives them.
         if (c < 32 || !settings.own_keyboard_driver || settings.latin_layout || c >= 128 ||

@@ -16,6 +16,8 @@ enum : KeyCode {
     KEY_BACKSPACE = -14,
     KEY_BACKTAB = -15,          // SHIFT-TAB
     KEY_ENTER = -28,
+    KEY_CTRL_Y = -21,           // undo and redo: minus the scan codes of Y and Z
+    KEY_CTRL_Z = -44,
     KEY_ALT_SLASH = -53,        // an extended key without a name of its own
     KEY_PRTSC = -55,
 

@@ -19,6 +19,7 @@
 #include "base/settings.h"
 #include "base/messages.h"
 #include "editor/window_frames.h"
+#include "text/history.h"
 #include "text/text_file.h"
 #include "text/text_store.h"
 
@@ -67,6 +68,7 @@ void set_file_name(WindowSlot& w, const std::string& name) {
 int save_window(WindowSlot& w) {
     if (!text_save(w.text, w.file_name)) return 0;
     w.modified = 0;
+    history_mark_saved(w.text);
     return 1;
 }
 
@@ -126,6 +128,8 @@ void load_into(WindowSlot& w) {
     }
     LayoutKeeper keep;
     settings.latin_layout = 1;   // Latin letters for typing a file name
+    // Undo brings the old text back, and its name with it.
+    history_note_name(w.text, w.file_name);
     erase_window(w);
     char buffer[sizeof file_pattern];
     std::snprintf(buffer, sizeof buffer, "%s", file_pattern);
@@ -147,6 +151,7 @@ void load_into(WindowSlot& w) {
         // no name.
         if (!text_load(w.text, w.file_name) && dos_file_exists(w.file_name)) w.file_name[0] = 0;
         w.modified = 0;
+        history_mark_saved(w.text);
     }
     if (chooser) redraw_all_windows();
 }
@@ -182,6 +187,7 @@ void text_menu() {
             break;
         case TEXT_ERASE:
             erase_window(w);
+            history_forget(w.text);   // an erased window starts a new history
             text_remembered = TEXT_LOAD;
             break;
         case TEXT_LOAD:

@@ -227,6 +227,17 @@ bool key_script_name(std::string_view name, ScriptKey& key) {
             return true;
         }
     }
+    // ALT held with a keypad digit, and ALT let go: ALT-KP2 ALT-KP6 ALT
+    // types the character 26.
+    if (equal_ascii_nocase(name, "ALT")) {
+        key = plain(SCAN_ALT_KEY, 0);
+        return true;
+    }
+    if (name.size() == 7 && equal_ascii_nocase(name.substr(0, 6), "ALT-KP") && name[6] >= '0' && name[6] <= '9') {
+        static const uint8_t pad_scan[] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
+        key = plain(pad_scan[name[6] - '0'], 0, SHIFT_ALT);
+        return true;
+    }
     // Keypad keys: the digit only with NumLock on.
     static const struct { const char* name; uint8_t scan; char ch; } keypad[] = {
         {"KP7", 71, '7'}, {"KP8", 72, '8'}, {"KP9", 73, '9'}, {"KP4", 75, '4'},

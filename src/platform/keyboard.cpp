@@ -53,7 +53,9 @@ void FrontEnd::idle(int ms) {
 void pc_set_front_end(FrontEnd* fe) { front_end = fe; }
 FrontEnd* pc_front_end() { return front_end; }
 
-Keystroke bios_key_read() {
+namespace {
+
+Keystroke raw_key_read() {
     if (queue.empty()) {
         // Without a front-end (unit tests) nothing can ever come.
         if (!front_end) throw std::runtime_error("a key was read, but none was given (no front-end, empty queue)");
@@ -62,9 +64,42 @@ Keystroke bios_key_read() {
     }
     Keystroke k = queue.front();
     queue.pop_front();
-    last_shift = k.shift;
-    idle_since_read = 0;
     return k;
+}
+
+// The digit of a keypad key pressed with ALT held, -1 for any other key.
+int alt_keypad_digit(const Keystroke& k) {
+    if (!(k.shift & SHIFT_ALT) || k.ch != 0) return -1;
+    static const int8_t digit[] = {7, 8, 9, -1, 4, 5, 6, -1, 1, 2, 3, 0};   // scan codes 71..82
+    return k.scan >= 71 && k.scan <= 82 ? digit[k.scan - 71] : -1;
+}
+
+}  // namespace
+
+// ALT with keypad digits builds a character code (modulo 256), delivered
+// as scan code 0 with that character when ALT is released: the keystroke
+// of the ALT key alone (scan 56, no character), or any other key, which
+// then follows.  ALT pressed and released alone gives no keystroke.
+Keystroke bios_key_read() {
+    int code = -1;
+    for (;;) {
+        Keystroke k = raw_key_read();
+        int d = alt_keypad_digit(k);
+        if (d >= 0) {
+            code = ((code < 0 ? 0 : code) * 10 + d) % 256;
+            continue;
+        }
+        bool alt_alone = k.scan == SCAN_ALT_KEY && k.ch == 0;
+        if (code >= 0) {
+            if (!alt_alone) queue.push_front(k);
+            k = Keystroke{0, uint8_t(code), 0};
+        } else if (alt_alone) {
+            continue;
+        }
+        last_shift = k.shift;
+        idle_since_read = 0;
+        return k;
+    }
 }
 
 bool bios_key_available() { return pull_ready(); }

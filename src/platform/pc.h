@@ -103,6 +103,9 @@ bool dos_parse_size(const char* text, uint64_t& bytes);
 enum { SHIFT_RIGHT = 0x01, SHIFT_LEFT = 0x02, SHIFT_CTRL = 0x04, SHIFT_ALT = 0x08,
        SHIFT_SCROLL = 0x10, SHIFT_NUMLOCK = 0x20, SHIFT_CAPSLOCK = 0x40, SHIFT_INSERT = 0x80 };
 struct Keystroke { uint8_t scan = 0; uint8_t ch = 0; uint8_t shift = 0; };
+// The keystroke of the ALT key released alone: it ends a character code
+// typed with ALT and the keypad digits.
+constexpr uint8_t SCAN_ALT_KEY = 56;
 // Waits for the next keystroke and removes it.  Headless: the next scripted
 // key; when the script is used up the run ends (dumps written, exit 0).
 Keystroke bios_key_read();

@@ -4,6 +4,7 @@
 #include "menus/menus.h"
 #include "screen/help.h"
 #include "shell/startup.h"
+#include "text/history.h"
 #include "editor/window_frames.h"
 
 KeyCode main_loop_pass(KeyCode first_key) {
@@ -12,8 +13,18 @@ KeyCode main_loop_pass(KeyCode first_key) {
     window_frame_draw();
     WindowSlot& slot = window_table.slots[window_table.current];
     KeyCode result = edit_loop(slot.text, first_key, 0);
-    if (edit_text_changed()) slot.modified = 1;
+    // Undo back to the text of the last save leaves it unmodified.
+    if (edit_text_changed()) slot.modified = history_at_saved(slot.text) ? 0 : 1;
     window_table.next = window_table.current;
+    // What the program-wide keys change in the text is one step.
+    struct Step {
+        TextBuffer* text;
+        explicit Step(TextBuffer* t) : text(t) { history_step_begin(text); }
+        ~Step() {
+            history_step_end(text);
+            history_step_close(text);
+        }
+    } step(slot.text);
     KeyCode next_first = 0;
     switch (result) {
     case KEY_F1:

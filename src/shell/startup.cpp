@@ -1,4 +1,5 @@
 #include "shell/startup.h"
+#include "text/history.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,7 @@ void load_command_line_files(int argc, char** argv) {
         // A file that is there but could not be read whole (no memory, a
         // read error) must not be saved over by the empty window.
         if (!text_load(slot.text, slot.file_name) && dos_file_exists(slot.file_name)) slot.file_name[0] = 0;
+        history_mark_saved(slot.text);
         counter++;
     }
 }

@@ -497,8 +497,13 @@ void mem_release(void* p) {
     if (uint16_t a = arena_of(p)) release_in(a, p);
 }
 
+static bool (*shortage_hook)() = nullptr;
+
+void mem_set_shortage_hook(bool (*hook)()) { shortage_hook = hook; }
+
 void* mem_alloc(uint32_t n) {
     void* p = mem_alloc_raw(n);
+    while (!p && n < HEAP_REQUEST_LIMIT && shortage_hook && shortage_hook()) p = mem_alloc_raw(n);
     if (!p) raise_error(ERR_NO_MEMORY);
     return p;
 }

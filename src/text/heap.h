@@ -38,6 +38,10 @@ void mem_release(void* p);         // free without checks; null does nothing
 void* mem_alloc(uint32_t n);       // never null: raise_error(7) when exhausted
 void mem_free(void* p);            // null, or a block in use (else the HP_UTIL report)
 uint16_t mem_block_size(void* p);  // data bytes of a block in use, 0 for null
+// Asked by mem_alloc when the heap is exhausted, before it gives up: true
+// when it gave memory back (mem_alloc tries again).  The undo history
+// registers it, so that history never makes an allocation fail.
+void mem_set_shortage_hook(bool (*hook)());
 
 // Global allocator state (arena numbers; 0 = none).
 struct HeapState {

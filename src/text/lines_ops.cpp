@@ -3,6 +3,7 @@
 
 #include "base/errors.h"
 #include "text/heap.h"
+#include "text/history.h"
 #include "text/text_store.h"
 
 int32_t lines_cut(TextBuffer* text, int32_t n, TextBuffer* dest) {
@@ -34,6 +35,9 @@ int32_t lines_cut(TextBuffer* text, int32_t n, TextBuffer* dest) {
     text->cur_line = after;
     if (after) after->prev = before;
 
+    text->line_count -= count;
+    text->line_no = keep;
+    if (text->history && dest) history_note_moved_out(text, first, count);
     if (dest) {
         // Linked in just above dest's current line, which stays current.
         first->prev = dest->prev_line;
@@ -43,7 +47,8 @@ int32_t lines_cut(TextBuffer* text, int32_t n, TextBuffer* dest) {
         dest->prev_line = last;
         dest->line_count += count;
         dest->line_no += count;
-    } else {
+        if (dest->history) history_note_moved_in(dest, count);
+    } else if (!text->history || !history_keep_cut(text, first, last, count)) {
         last->next = nullptr;
         for (LineNode* p = first; p;) {
             LineNode* next = p->next;
@@ -51,7 +56,5 @@ int32_t lines_cut(TextBuffer* text, int32_t n, TextBuffer* dest) {
             p = next;
         }
     }
-    text->line_count -= count;
-    text->line_no = keep;
     return count;
 }

@@ -2,5 +2,6 @@
 list(APPEND SKR_SOURCES
   src/text/chars.cpp
   src/text/heap.cpp
+  src/text/history.cpp
   src/text/text_store.cpp
 )

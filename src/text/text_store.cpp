@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "text/heap.h"
+#include "text/history.h"
 
 LineBuffer work_line;
 LineBuffer replace_line;
@@ -117,6 +118,7 @@ void node_link(TextBuffer* t, LineNode* n) {
     t->cur_line = n;
     t->line_count++;
     if (t->block_offset <= 0) t->block_offset--;
+    if (t->history) history_note_insert(t);
 }
 
 void node_insert(TextBuffer* t, uint8_t indent, const char* text, size_t length) {
@@ -179,6 +181,11 @@ TextBuffer* text_clone(TextBuffer* t) {
 void text_clear(TextBuffer* t) {
     text_move_top(t);
     LineNode* n = t->cur_line;
+    if (n && t->history) {
+        LineNode* last = n;
+        while (last->next) last = last->next;
+        if (history_keep_cut(t, n, last, t->line_count)) n = nullptr;
+    }
     while (n) {
         LineNode* next = n->next;
         mem_free(n);
@@ -252,7 +259,9 @@ int line_indent(const TextBuffer* t) { return t->cur_line ? t->cur_line->indent 
 
 void line_set_indent(TextBuffer* t, int n) {
     if (!t->cur_line) return;
-    t->cur_line->indent = static_cast<uint8_t>(n < 0 ? 0 : n > 255 ? 255 : n);
+    uint8_t indent = static_cast<uint8_t>(n < 0 ? 0 : n > 255 ? 255 : n);
+    if (t->history && indent != t->cur_line->indent) history_note_indent(t);
+    t->cur_line->indent = indent;
 }
 
 int line_visible_length(const TextBuffer* t) {
@@ -372,7 +381,10 @@ void line_replace_stored(TextBuffer* t, int base_indent, const char* s) {
     }
     Normalised n = line_normalise(base_indent, s);
     LineNode* old = t->cur_line;
-    if (n.length == std::strlen(old->text)) {
+    // With history the old node is kept and a new one takes its place,
+    // unless nothing changes.
+    if (n.length == std::strlen(old->text) &&
+        (!t->history || (old->indent == n.indent && std::memcmp(old->text, n.text, n.length) == 0))) {
         // s may lie inside the node itself.
         std::memmove(old->text, n.text, n.length);
         old->indent = n.indent;
@@ -389,7 +401,7 @@ void line_replace_stored(TextBuffer* t, int base_indent, const char* s) {
     if (fresh->prev) fresh->prev->next = fresh;
     if (fresh->next) fresh->next->prev = fresh;
     t->cur_line = fresh;
-    mem_free(old);
+    if (!t->history || !history_keep_replaced(t, old)) mem_free(old);
 }
 
 void line_insert(TextBuffer* t, int base_indent, const char* chars, const uint8_t* attrs) {

@@ -33,6 +33,8 @@ constexpr int LINE_MAX_CHARS = 250;
 
 // One line of a text: one heap block of exactly
 // offsetof(LineNode, text) + strlen(text) + 1 bytes.
+struct TextHistory;
+
 struct LineNode {
     LineNode* prev;      // previous line, null for the first
     LineNode* next;      // next line, null for the last
@@ -74,6 +76,7 @@ struct TextBuffer {
     int8_t first_indent;       // first-line indent relative to left_margin
     uint8_t line_spacing;      // tenths of an interval (15 = 1.5)
     int16_t first_page;        // number of the first page
+    TextHistory* history;      // undo history (window texts), null for none
 };
 
 // A line spread out for editing: chars is NUL-terminated (no escapes), attrs
