@@ -612,8 +612,9 @@ void history_step_close(TextBuffer* t) {
         step_free(h, s);
         return;
     }
+    bool shortened = h->shortened;
     redo_drop(h);
-    h->shortened = false;   // the redo steps a new change drops are no loss
+    h->shortened = shortened;   // the redo steps a new change drops are no loss
     s->id = fresh_id();
     s->older = h->newest;
     s->newer = nullptr;
