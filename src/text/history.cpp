@@ -27,9 +27,13 @@ struct Record {
 struct RecordChunk {
     RecordChunk* older;
     uint32_t used;
-    uint32_t capacity;
+    uint16_t capacity;
+    uint8_t in_step;     // the first chunk lies in the step's own block
     Record rec[];
 };
+
+// Records a step holds in its own block (most typing steps need no more).
+constexpr uint32_t STEP_RECORDS = 2;
 
 // Where the cursor and the block were.
 struct Spot {
@@ -123,7 +127,7 @@ void records_free(RecordChunk* c) {
             else if (r.type == REC_REPLACED) mem_free(r.first);
         }
         RecordChunk* older = c->older;
-        mem_free(c);
+        if (!c->in_step) mem_free(c);
         c = older;
     }
 }
@@ -164,7 +168,9 @@ void open_break(TextHistory* h) {
         uint64_t own = block_bytes(s);
         records_free(s->chunks);
         mem_free(s->name);
-        s->chunks = nullptr;
+        s->chunks = reinterpret_cast<RecordChunk*>(s + 1);
+        s->chunks->older = nullptr;
+        s->chunks->used = 0;
         s->name = nullptr;
         int64_t freed = int64_t(s->bytes) - int64_t(own);
         h->bytes -= freed;
@@ -197,6 +203,8 @@ bool release_closed() {
     return true;
 }
 
+Record* last_record(HistoryStep* s);
+
 // Called by mem_alloc when the heap is exhausted: history goes before the
 // allocation fails.
 bool release_for_heap() {
@@ -204,7 +212,7 @@ bool release_for_heap() {
     bool freed = false;
     for (TextHistory& h : history_table.slots)
         if (h.in_use && h.is_open && !h.broken && h.open) {
-            freed = freed || h.open->chunks != nullptr;
+            freed = freed || last_record(h.open) != nullptr || h.open->chunks->older != nullptr;
             open_break(&h);
         }
     return freed;
@@ -279,9 +287,16 @@ void spot_put(TextBuffer* t, const Spot& s) {
 }
 
 HistoryStep* step_new(const TextBuffer* t, uint8_t kind) {
-    HistoryStep* s = static_cast<HistoryStep*>(history_alloc(sizeof(HistoryStep)));
+    const uint32_t size = uint32_t(sizeof(HistoryStep) + sizeof(RecordChunk) + STEP_RECORDS * sizeof(Record));
+    HistoryStep* s = static_cast<HistoryStep*>(history_alloc(size));
     if (!s) return nullptr;
     std::memset(static_cast<void*>(s), 0, sizeof *s);
+    auto* first = reinterpret_cast<RecordChunk*>(s + 1);
+    first->older = nullptr;
+    first->used = 0;
+    first->capacity = STEP_RECORDS;
+    first->in_step = 1;
+    s->chunks = first;
     s->before = s->after = spot_of(t);
     s->settings_before = settings_of(t);
     s->kind = kind;
@@ -298,7 +313,7 @@ Record* record_add(TextHistory* h) {
     HistoryStep* s = h->open;
     RecordChunk* c = s->chunks;
     if (!c || c->used == c->capacity) {
-        uint32_t cap = c ? (c->capacity < 512 ? c->capacity * 2 : 512) : 2;
+        uint32_t cap = c ? (c->capacity < 512 ? c->capacity * 2u : 512u) : 4u;
         auto* fresh = static_cast<RecordChunk*>(history_alloc(uint32_t(sizeof(RecordChunk) + cap * sizeof(Record))));
         if (!fresh || h->broken) {
             if (fresh) mem_free(fresh);
@@ -307,7 +322,8 @@ Record* record_add(TextHistory* h) {
         }
         fresh->older = c;
         fresh->used = 0;
-        fresh->capacity = cap;
+        fresh->capacity = uint16_t(cap);
+        fresh->in_step = 0;
         s->chunks = fresh;
         account(h, s, int64_t(block_bytes(fresh)));
         c = fresh;
@@ -608,7 +624,7 @@ void history_step_close(TextBuffer* t) {
     }
     if (!s) return;
     s->settings_changed = !(settings_of(t) == s->settings_before);
-    if (!s->chunks && !s->settings_changed) {
+    if (!last_record(s) && !s->chunks->older && !s->settings_changed) {
         step_free(h, s);
         return;
     }
