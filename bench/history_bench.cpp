@@ -25,6 +25,8 @@
 #include "text/search.h"
 #include "text/text_store.h"
 
+#include "../tests/machine_reset.h"
+
 namespace {
 
 struct QuietFrontEnd : FrontEnd {
@@ -46,17 +48,8 @@ struct QuietFrontEnd : FrontEnd {
 QuietFrontEnd fe;
 
 void machine() {
-    program_reset();
-    pc_set_machine_adapter(ADAPTER_EGA);
-    settings.adapter_choice = -1;
-    settings.own_keyboard_driver = 0;
-    settings.latin_layout = 1;
+    machine_reset_for_test(&fe);
     settings.spelling_available = 0;
-    screen_reset();
-    status_reset();
-    screen_init(0);
-    keyboard_set_source(nullptr);
-    pc_set_front_end(&fe);
     define_window("B", frame_double | show_title, 3, 0, 22, 80, 0x07, 3, 0, 24, 79, 3, 0, 24, 79);
 }
 
