@@ -4,6 +4,8 @@
 // itself (target <= 1).  The ratios are printed as counters.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -66,9 +68,12 @@ void queue(const std::string& script) {
 
 double seconds_of(TextBuffer& t, const std::string& script) {
     queue(script);
-    auto start = std::chrono::steady_clock::now();
+    // Processor time: a busy machine does not bend the ratios.
+    timespec a{}, b{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
     edit_loop(&t, 0, 0);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
+    return double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) * 1e-9;
 }
 
 std::string prose_keys() {
