@@ -329,11 +329,17 @@ TEST(PrinterE2e, PrintsThroughAPrivateCupsQueue) {
     }
     ASSERT_FALSE(found.empty()) << "no PDF in " << out << "; jobs: " << cups.client("lpstat -W all -o")
                                 << read_file(cups.dir + "/log/error_log");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // written whole
     // (The queue's filters draw the text as outlines: its page is counted,
-    // not read.)
+    // not read.)  The file is there before it is written whole: its pages
+    // are read once the queue has finished the job, on a busy machine too.
     if (access("/usr/bin/pdfinfo", X_OK) == 0) {
-        EXPECT_EQ(command_output("pdfinfo '" + found + "' | sed -n 's/^Pages: *//p'"), "1\n");
+        std::string pages;
+        for (int i = 0; i < 300 && pages != "1\n"; i++) {   // at most 30 seconds
+            if (cups.client("lpstat -W not-completed -o skrpdf").empty())
+                pages = command_output("pdfinfo '" + found + "' 2>/dev/null | sed -n 's/^Pages: *//p'");
+            if (pages != "1\n") std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(pages, "1\n") << "jobs: " << cups.client("lpstat -W all -o");
     }
     unlink(found.c_str());
     // A stopped queue is a printer that is not ready.
