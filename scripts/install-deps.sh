@@ -11,14 +11,16 @@ set -eu
 # lintian build and check the Debian package.  The stand-in printer draws with
 # cairo and the Liberation and DejaVu faces; its tests use the CUPS server and
 # client, the cups-pdf queue (and the ghostscript it calls) and poppler's
-# pdftotext.
+# pdftotext.  SDL2 and X11 build the pixel window, Xvfb and xdotool drive
+# it in its tests.
 PACKAGES="build-essential cmake ninja-build pkg-config
 libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
 clang tmux console-data
 libhyphen-dev hyphen-ru hunspell-ru debian-faq-ru par
 man-db dpkg-dev file lintian
 libcairo2-dev fonts-liberation2 fonts-dejavu-core
-cups cups-client printer-driver-cups-pdf ghostscript poppler-utils enscript"
+cups cups-client printer-driver-cups-pdf ghostscript poppler-utils enscript
+libsdl2-dev libx11-dev xvfb xdotool"
 
 missing=""
 for p in $PACKAGES; do

@@ -476,7 +476,9 @@ static void edit_idle() {
     bool show = e.redraw_level == 0 && w.row >= 0 && w.row < edit_rows() &&
                 (!run_state.graphics_mode || w.block_mode == 0);
     if (show) window_set_cursor(w.row, (int16_t)(w.column - w.scroll_column));
+    e.waiting = 1;
     e.pending_key = get_key();
+    e.waiting = 0;
     if (show) hide_cursor();
     if (!input_pending_none() && e.redraw_level == 0) e.redraw_level = 1;
 }

@@ -24,6 +24,7 @@ struct EditState {
     int16_t render_column = 0;       // window column where the last drawn line starts
     uint8_t text_changed = 0;
     uint8_t active = 0;              // the loop is running
+    uint8_t waiting = 0;             // the loop itself waits for its next key (no command runs)
 };
 extern EditState edit_state;
 

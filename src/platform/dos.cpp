@@ -587,11 +587,17 @@ int dos_exec(const char* program, const char* const* argv) {
         for (const char* const* a = argv; *a; ++a) args.push_back(const_cast<char*>(*a));
     }
     if (args.empty()) args.push_back(const_cast<char*>(program));
+    FrontEnd* fe = pc_front_end();
+    if (const char* terminal = fe ? fe->child_terminal() : nullptr) {
+        // No terminal of our own: the child runs in a terminal emulator's
+        // window, started as "TERMINAL -e PROGRAM ARGS...".
+        args.insert(args.begin(), {const_cast<char*>(terminal), const_cast<char*>("-e")});
+        program = terminal;
+    }
     args.push_back(nullptr);
     handles_write_out();
     std::fflush(stdout);
     std::fflush(stderr);
-    FrontEnd* fe = pc_front_end();
     if (fe) fe->suspend();
     // The child starts with the signals as a shell would give them (the
     // program ignores SIGPIPE for itself); while it runs, the interrupt and

@@ -213,6 +213,10 @@ struct FrontEnd {
     virtual bool owns_console() const { return false; }
     // The wait for a child program was interrupted by a signal.
     virtual void child_wait_interrupted() {}
+    // A terminal emulator to run child programs in ("x-terminal-emulator"),
+    // for a front-end that has no terminal to hand over; null: the child
+    // runs on the program's own standard input and output.
+    virtual const char* child_terminal() const { return nullptr; }
     // The program waits `ms` milliseconds unless a key comes first.  The
     // default sleeps in small steps while key_ready() is false.
     virtual void idle(int ms);

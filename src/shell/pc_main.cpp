@@ -25,6 +25,10 @@
 #include "platform/terminal.h"
 #define SKR_HAVE_TERMINAL 1
 #endif
+#ifdef SKR_HAVE_WINDOW
+#include "platform/window.h"
+#include "shell/window_hooks.h"
+#endif
 
 namespace {
 
@@ -70,6 +74,7 @@ void write_screen_dump() {
 
 int main(int argc, char** argv) {
     const char* keys_path = nullptr;
+    bool window_asked = false;
     uint64_t memory = 256ull << 20;
     std::string long_form_error;
     if (!command_line_expand(argc, argv, long_form_error)) refuse(long_form_error);
@@ -86,6 +91,8 @@ int main(int argc, char** argv) {
         }
         if (std::strncmp(a, "--keys=", 7) == 0) {
             keys_path = a + 7;
+        } else if (std::strcmp(a, "--window") == 0) {
+            window_asked = true;
         } else if (std::strncmp(a, "--screen=", 9) == 0) {
             screen_path = absolute_path(a + 9);
             if (screen_path.empty()) refuse("skriban: --screen= needs a file name");
@@ -127,8 +134,19 @@ int main(int argc, char** argv) {
         if (!headless_load_keys(keys_path, keys, message)) refuse(message);
         fe = new HeadlessFrontEnd(keys);
     } else {
+#ifdef SKR_HAVE_WINDOW
+        // Asked for, or started from the desktop (no terminal on standard input).
+        if (window_asked || (!isatty(0) && window_display_named())) {
+            std::string why;
+            window_hooks_register();
+            fe = window_front_end_create(why);
+            if (!fe && window_asked) refuse(why);
+        }
+#else
+        if (window_asked) refuse("skriban: --window: this skriban was built without the window");
+#endif
 #ifdef SKR_HAVE_TERMINAL
-        if (isatty(0) && isatty(1)) fe = terminal_front_end_create();
+        if (!fe && isatty(0) && isatty(1)) fe = terminal_front_end_create();
 #endif
         if (!fe) {
             // No terminal to show the screen on and no keys to read.
