@@ -137,8 +137,14 @@ class WindowXvfb : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        display_ = std::make_unique<VirtualDisplay>();
-        if (display_->name.empty()) GTEST_SKIP() << "Xvfb did not start";
+        // Servers started at the same moment may race for one display
+        // number, and the loser goes away: a display is taken once it answers.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            display_ = std::make_unique<VirtualDisplay>();
+            if (!display_->name.empty() && xdotool("getdisplaygeometry")) return;
+            display_.reset();
+        }
+        GTEST_SKIP() << "Xvfb did not start";
     }
 
     // Starts skriban --window in `dir` and waits for its window.

@@ -23,6 +23,14 @@
 #include "platform/window_keys.h"
 #include "platform/window_render.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The desktop libraries SDL loads keep some memory to the end of the
+// process (D-Bus, the X library): not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2-2.0.so\n";
+}
+#endif
+
 const Keystroke window_exit_keys[3] = {{68, 0, 0}, {79, 0, 0}, {28, 13, 0}};   // F10, END, ENTER
 
 namespace {
@@ -96,9 +104,18 @@ void rescue() {
     ::_exit(1);
 }
 
-int on_x_io_error(Display*) { display_lost(); }
+int g_exit_code = 0;         // the status the program is ending with
 
-int on_x_error(Display*, XErrorEvent*) { display_lost(); }
+int on_x_io_error(Display*) {
+    // Ending anyway: the window's last calls found the display gone.
+    if (g_finished) ::_exit(g_exit_code);
+    display_lost();
+}
+
+int on_x_error(Display*, XErrorEvent*) {
+    if (g_finished) return 0;   // the window being taken down
+    display_lost();
+}
 
 // Any other way out that skips Exit (an error report of a library that
 // ends the process): the texts are saved on the way out.
@@ -238,8 +255,9 @@ public:
         frame();
     }
 
-    void on_exit(int) override {
+    void on_exit(int code) override {
         g_finished = true;
+        g_exit_code = code;
         if (ren_) SDL_DestroyRenderer(ren_);
         if (win_) SDL_DestroyWindow(win_);
         ren_ = nullptr;
