@@ -349,7 +349,8 @@ void remove_files(const std::string& dir, const std::vector<std::string>& names)
 }
 
 // While it lives, the data files are looked for in `dir` only: it is the
-// current directory, PATH and the data directory.
+// current directory, PATH and the data directory.  Each scope is a run of
+// its own: nothing of the search is remembered from before.
 struct DataDirScope {
     std::string old_cwd;
     std::string old_path, old_data;
@@ -365,8 +366,10 @@ struct DataDirScope {
         dos_chdir(dir.c_str());
         setenv("PATH", dir.c_str(), 1);
         setenv("SKRIBAN_DATA", dir.c_str(), 1);
+        data_files_forget();
     }
     ~DataDirScope() {
+        data_files_forget();
         dos_chdir(old_cwd.c_str());
         if (had_path) setenv("PATH", old_path.c_str(), 1); else unsetenv("PATH");
         if (had_data) setenv("SKRIBAN_DATA", old_data.c_str(), 1); else unsetenv("SKRIBAN_DATA");

@@ -203,6 +203,9 @@ E2eRun e2e_run(const E2eOptions& o) {
     if (!o.adapter.empty()) env.push_back("SKRIBAN_ADAPTER=" + o.adapter);
     if (o.data_dir == "none") env.push_back("SKRIBAN_DATA=");
     else env.push_back("SKRIBAN_DATA=" + (o.data_dir.empty() ? std::string(SKR_DATA_BUILD_DIR) : o.data_dir));
+    // The user's own settings stay out of the run.
+    std::erase_if(env, [](const std::string& e) { return e.rfind("XDG_CONFIG_HOME=", 0) == 0; });
+    env.push_back("XDG_CONFIG_HOME=" + scratch.at("config"));
     for (const auto& kv : o.env) {
         // A variable of the test replaces one set above.
         std::string prefix = kv.first + "=";
@@ -253,14 +256,18 @@ E2eRun e2e_run(const E2eOptions& o) {
     bool found = false;
     std::string dump = read_all(scratch.at("screen.txt"), &found);
     if (found) run.screen = e2e_parse_screen(dump);
-    if (DIR* d = ::opendir(work->path.c_str())) {
-        while (struct dirent* e = ::readdir(d)) {
-            std::string p = work->at(e->d_name);
-            struct stat st;
-            if (::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) run.files[e->d_name] = read_all(p);
+    auto collect = [](const std::string& dir, std::map<std::string, std::string>& into) {
+        if (DIR* d = ::opendir(dir.c_str())) {
+            while (struct dirent* e = ::readdir(d)) {
+                std::string p = dir + "/" + e->d_name;
+                struct stat st;
+                if (::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) into[e->d_name] = read_all(p);
+            }
+            ::closedir(d);
         }
-        ::closedir(d);
-    }
+    };
+    collect(work->path, run.files);
+    collect(scratch.at("config/skriban"), run.user_files);
     return run;
 }
 

@@ -78,6 +78,13 @@ struct E2eRun {
     std::string out, err;                // standard output and error
     E2eScreen screen;
     std::map<std::string, std::string> files;  // regular files left in the directory
+    // Files left in the user's own settings directory ($XDG_CONFIG_HOME/skriban,
+    // a scratch directory of the run unless the test sets XDG_CONFIG_HOME).
+    std::map<std::string, std::string> user_files;
+    std::string user_file(const std::string& name) const {
+        auto it = user_files.find(name);
+        return it == user_files.end() ? "" : it->second;
+    }
     std::string file(const std::string& name) const;  // "" when missing
     bool has_file(const std::string& name) const { return files.count(name) != 0; }
 };

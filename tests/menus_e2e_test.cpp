@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -328,12 +329,15 @@ TEST(MenusConfiguration, TabulationAnswerReplacesTheWholeRuler) {
     E2eDir dir;
     E2eOptions o;
     o.dir = &dir;
+    // SETUP.SKR is written to the user's own directory when none was read.
+    o.env = {{"XDG_CONFIG_HOME", dir.at(".cfg")}};
     // The ruler line of the SETUP.SKR that a run of these keys saves.
     auto saved_ruler = [&](const std::string& keys) {
         o.keys = keys;
         E2eRun r = e2e_run(o);
         EXPECT_TRUE(r.screen.valid) << keys;
-        std::string setup = dir.read("SETUP.SKR");
+        EXPECT_FALSE(r.has_file("SETUP.SKR"));
+        std::string setup = dir.read(".cfg/skriban/SETUP.SKR");
         size_t line2 = setup.find("\r\n") + 2;
         return setup.substr(line2, setup.find("\r\n", line2) - line2);
     };
@@ -351,16 +355,61 @@ TEST(MenusConfiguration, SaveThenLoad) {
     // English saved, Russian again, then Load with ESC at the name prompt
     E2eOptions o;
     o.dir = &dir;
+    o.env = {{"XDG_CONFIG_HOME", dir.at(".cfg")}};
     o.keys = kEnglish + "{F10}tcs{F10}tcr{F9}{F10}ткз{ESC}";
     E2eRun r = e2e_run(o);
     ASSERT_TRUE(r.screen.valid);
-    EXPECT_TRUE(dir.exists("SETUP.SKR"));
+    EXPECT_TRUE(dir.exists(".cfg/skriban/SETUP.SKR"));
     EXPECT_EQ(r.screen.row(1), pad80(kBarEn));
     // the next run starts with it; the prompt offers SETUP.SKR
     o.keys = "{F10}tcl";
     r = e2e_run(o);
     EXPECT_EQ(r.screen.row(0), pad80("Enter configuration file name"));
     EXPECT_EQ(r.screen.row(1), pad80("SETUP.SKR"));
+}
+
+// Saving writes the configuration back where it was read from: the
+// current directory, or the user's own directory; one read from the data
+// directory or PATH is saved to the user's directory.
+TEST(MenusConfiguration, SaveWritesBackWhereTheSettingsCameFrom) {
+    const std::string save = "{F10}ткс";
+    for (const char* from : {"cwd", "user", "path", "none"}) {
+        SCOPED_TRACE(from);
+        E2eDir dir, data;
+        E2eOptions o;
+        o.dir = &dir;
+        o.env = {{"XDG_CONFIG_HOME", dir.at(".cfg")}};
+        o.keys = save;
+        e2e_run(o);  // makes a SETUP.SKR in the user's directory
+        std::string setup = dir.read(".cfg/skriban/SETUP.SKR");
+        ASSERT_FALSE(setup.empty());
+        std::string old = setup;
+        old.replace(old.find("\r\n") - 2, 2, "-2");  // the last reserved number
+        std::filesystem::remove_all(dir.at(".cfg"));
+        std::string place = from;
+        if (place == "cwd") dir.write("SETUP.SKR", old);
+        if (place == "user") {
+            std::filesystem::create_directories(dir.at(".cfg/skriban"));
+            dir.write(".cfg/skriban/SETUP.SKR", old);
+        }
+        if (place == "path") {
+            data.write("SETUP.SKR", old);
+            o.env.push_back({"PATH", data.path + ":/usr/bin:/bin"});
+        }
+        E2eRun r = e2e_run(o);
+        ASSERT_TRUE(r.screen.valid);
+        std::string here = dir.read("SETUP.SKR"), user = dir.read(".cfg/skriban/SETUP.SKR");
+        if (place == "cwd") {
+            EXPECT_EQ(here, setup);
+            EXPECT_FALSE(dir.exists(".cfg/skriban/SETUP.SKR"));
+        } else {
+            EXPECT_EQ(user, setup);
+            EXPECT_FALSE(dir.exists("SETUP.SKR"));
+        }
+        if (place == "path") {
+            EXPECT_EQ(data.read("SETUP.SKR"), old);
+        }
+    }
 }
 
 TEST(MenusConfiguration, LoadShowsTheWindowsAsLoaded) {
@@ -371,9 +420,8 @@ TEST(MenusConfiguration, LoadShowsTheWindowsAsLoaded) {
     o.dir = &dir;
     o.keys = "{CTRL-F10}{SHIFT-LEFT}{SHIFT-UP}{ENTER}{F10}ткс";
     E2eRun r = e2e_run(o);
-    ASSERT_TRUE(dir.exists("SETUP.SKR"));
-    dir.write("HALF.SKR", dir.read("SETUP.SKR"));
-    ASSERT_EQ(std::remove(dir.at("SETUP.SKR").c_str()), 0);
+    ASSERT_TRUE(r.user_files.count("SETUP.SKR"));
+    dir.write("HALF.SKR", r.user_file("SETUP.SKR"));
     dir.write("A.TXT", lines({"alpha"}));
     o.args = {"A.TXT"};
     o.keys = "{F10}ткз" + repeat("{BACKSPACE}", 9) + "{F9}HALF.SKR{ENTER}";

@@ -1,5 +1,5 @@
-// The data file search: the current directory, each PATH element, then the
-// program's data directory.
+// The data file search: the current directory, the user's directory, each
+// PATH element, then the program's data directory; what a run remembers.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -32,14 +32,20 @@ protected:
         old_cwd = dos_get_cwd();
         ASSERT_EQ(dos_chdir((root + "/cwd").c_str()), 0);
         setenv("SKRIBAN_DATA", (root + "/own").c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("HOME");
+        data_files_forget();
     }
     void TearDown() override {
+        data_files_forget();
         dos_chdir(old_cwd.c_str());
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
-    // The contents of the file that the search opens, "" when none.
+    // The contents of the file that the search of a new run opens, "" when
+    // none.
     std::string found(const char* name) {
+        data_files_forget();
         DataStream* s = fopen_data_file(name);
         if (!s) return "";
         char line[100];
@@ -52,7 +58,7 @@ protected:
     }
 
     std::string root, old_cwd;
-    EnvGuard path_guard{"PATH"}, data_guard{"SKRIBAN_DATA"};
+    EnvGuard path_guard{"PATH"}, data_guard{"SKRIBAN_DATA"}, xdg_guard{"XDG_CONFIG_HOME"}, home_guard{"HOME"};
 };
 
 TEST_F(DataFilesTest, CandidatesInOrder) {
@@ -95,6 +101,59 @@ TEST_F(DataFilesTest, FirstPlaceThatHoldsTheFileWins) {
     mkdir((root + "/cwd/D.SKR").c_str(), 0755);
     spit(root + "/data/D.SKR", "file\n");
     EXPECT_EQ(found("D.SKR"), "file\n");
+}
+
+TEST_F(DataFilesTest, UserDirectoryComesAfterTheCurrentOne) {
+    std::string own = root + "/own/F.SKR";
+    setenv("PATH", "/p", 1);
+    setenv("HOME", "/h", 1);
+    EXPECT_EQ(data_user_dir(), "/h/.config/skriban");
+    EXPECT_EQ(data_file_candidates("F.SKR"),
+              (std::vector<std::string>{"F.SKR", "/h/.config/skriban/F.SKR", "/p/F.SKR", own}));
+    setenv("XDG_CONFIG_HOME", "/x/", 1);
+    EXPECT_EQ(data_user_dir(), "/x/skriban");
+    // A relative XDG_CONFIG_HOME is not used.
+    setenv("XDG_CONFIG_HOME", "rel", 1);
+    EXPECT_EQ(data_user_dir(), "/h/.config/skriban");
+    unsetenv("HOME");
+    EXPECT_EQ(data_user_dir(), "");
+
+    setenv("XDG_CONFIG_HOME", (root + "/xdg").c_str(), 1);
+    mkdir((root + "/xdg").c_str(), 0755);
+    mkdir((root + "/xdg/skriban").c_str(), 0755);
+    setenv("PATH", (root + "/tools").c_str(), 1);
+    spit(root + "/tools/F.SKR", "tools\n");
+    EXPECT_EQ(found("F.SKR"), "tools\n");
+    spit(root + "/xdg/skriban/F.SKR", "user\n");
+    EXPECT_EQ(found("F.SKR"), "user\n");
+    EXPECT_EQ(data_file_found_in("F.SKR"), root + "/xdg/skriban");
+    spit(root + "/cwd/F.SKR", "cwd\n");
+    EXPECT_EQ(found("F.SKR"), "cwd\n");
+    EXPECT_EQ(data_file_found_in("F.SKR"), ".");
+    EXPECT_EQ(data_file_found_in("NONE.SKR"), "");
+}
+
+// Within a run each searched directory is read once; the current directory
+// is asked every time, and a remembered file that went away is looked for
+// again.
+TEST_F(DataFilesTest, RunRemembersWhereFilesAre) {
+    setenv("PATH", (root + "/tools:" + root + "/data").c_str(), 1);
+    spit(root + "/data/F.SKR", "data\n");
+    EXPECT_EQ(data_file_find("F.SKR"), root + "/data/F.SKR");
+    EXPECT_EQ(data_file_find("G.SKR"), "");
+    spit(root + "/tools/F.SKR", "tools\n");
+    spit(root + "/tools/G.SKR", "tools\n");
+    EXPECT_EQ(data_file_find("F.SKR"), root + "/data/F.SKR");  // not read again this run
+    EXPECT_EQ(data_file_find("G.SKR"), "");
+    spit(root + "/cwd/F.SKR", "cwd\n");
+    EXPECT_EQ(data_file_find("F.SKR"), "F.SKR");
+    std::filesystem::remove(root + "/cwd/F.SKR");
+    EXPECT_EQ(data_file_find("F.SKR"), root + "/data/F.SKR");
+    std::filesystem::remove(root + "/data/F.SKR");
+    EXPECT_EQ(data_file_find("F.SKR"), "");
+    data_files_forget();
+    EXPECT_EQ(data_file_find("F.SKR"), root + "/tools/F.SKR");
+    EXPECT_EQ(data_file_find("G.SKR"), root + "/tools/G.SKR");
 }
 
 TEST_F(DataFilesTest, StreamReadsTextMode) {

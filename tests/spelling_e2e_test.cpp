@@ -2,6 +2,8 @@
 // headless runs of the real program with a small dictionary built here.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -89,17 +91,45 @@ TEST(SpellingDialog, EnterAddsTheWordToTheWorkingDictionary) {
     E2eRun asked = run(load + check + "{ENTER}", f);
     EXPECT_EQ(row_start(asked.screen, 1, 12), "------> дим ");
     EXPECT_EQ(row_start(asked.screen, 0, 55), "Чтобы вставить слово в словарь нажмите ENTER, иначе-ESC");
+    // A new working dictionary goes to the user's own directory.
     E2eRun saved = run(load + check + "{ENTER}{ENTER}{ENTER}{ENTER}" + save, f);
-    EXPECT_EQ(saved.file("W.TXT"), e2e_cp866("ДИМ\r\nКИТЫ\r\n"));
+    EXPECT_EQ(saved.user_file("W.TXT"), e2e_cp866("ДИМ\r\nКИТЫ\r\n"));
+    EXPECT_FALSE(saved.has_file("W.TXT"));
     // ESC at the question adds nothing.
     E2eRun refused = run(load + check + "{ENTER}{ESC}{ENTER}{ESC}" + save, f);
-    EXPECT_EQ(refused.file("W.TXT"), "");
+    EXPECT_TRUE(refused.user_files.count("W.TXT"));
+    EXPECT_EQ(refused.user_file("W.TXT"), "");
     // Words of the loaded working dictionary are not asked about.
     Files g = f;
     g.push_back({"MY.TXT", e2e_cp866("дим\r\nкиты\r\n")});
     E2eRun known = run("{F10}лрзMY.TXT{ENTER}" + check + "X", g);
     EXPECT_FALSE(known.screen.contains("ОШИБКА"));
     EXPECT_EQ(known.screen.bells, 0);
+    // One read from the current directory is written back there.
+    E2eRun back = run("{F10}лрзMY.TXT{ENTER}{F10}лрвкот{ENTER}{F10}лрсMY.TXT{ENTER}", g);
+    EXPECT_EQ(back.file("MY.TXT"), e2e_cp866("ДИМ\r\nКИТЫ\r\nКОТ\r\n"));
+    EXPECT_TRUE(back.user_files.empty());
+}
+
+// The working dictionary follows the user: with none in the current
+// directory, the user's own copy is read and written back.
+TEST(SpellingDialog, WorkingDictionaryFromTheUsersDirectory) {
+    E2eDir dir;
+    std::string config = dir.at(".cfg");
+    ASSERT_EQ(::mkdir(config.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((config + "/skriban").c_str(), 0700), 0);
+    dir.write(".cfg/skriban/MY.TXT", e2e_cp866("дим\r\nкиты\r\n"));
+    E2eOptions o;
+    o.dir = &dir;
+    o.files = with_text("дим киты\r\n");
+    o.args = {"T.TXT"};
+    o.env = {{"XDG_CONFIG_HOME", config}};
+    o.keys = "{F10}лрзMY.TXT{ENTER}{F10}л{ENTER}{F10}лрвкот{ENTER}{F10}лрсMY.TXT{ENTER}";
+    E2eRun r = e2e_run(o);
+    ASSERT_TRUE(r.screen.valid);
+    EXPECT_FALSE(r.screen.contains("ОШИБКА"));
+    EXPECT_FALSE(r.has_file("MY.TXT"));
+    EXPECT_EQ(dir.read(".cfg/skriban/MY.TXT"), e2e_cp866("ДИМ\r\nКИТЫ\r\nКОТ\r\n"));
 }
 
 TEST(SpellingDialog, MarkedBlockLimitsTheCheckAndTokensWithOtherCharactersAreSkipped) {

@@ -1,6 +1,8 @@
 #include "base/data_files.h"
 
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/pc.h"
 
@@ -15,10 +17,20 @@ static std::string data_join(const std::string& dir, const char* name) {
     return p;
 }
 
+std::string data_user_dir() {
+    const char* xdg = dos_getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') return data_join(xdg, "skriban");
+    const char* home = dos_getenv("HOME");
+    if (home && *home) return data_join(data_join(home, ".config"), "skriban");
+    return "";
+}
+
 std::vector<std::string> data_file_candidates(const char* name) {
     std::vector<std::string> out;
     if (!name || !*name) return out;
     out.push_back(name);
+    std::string user = data_user_dir();
+    if (!user.empty()) out.push_back(data_join(user, name));
     if (const char* path = dos_getenv("PATH")) {
         const char* p = path;
         for (;;) {
@@ -34,14 +46,122 @@ std::vector<std::string> data_file_candidates(const char* name) {
     return out;
 }
 
-int open_data_file(const char* name, int mode) {
-    for (const std::string& candidate : data_file_candidates(name)) {
-        // Directories open on the host; they are no data file.
-        if (dos_is_directory(candidate.c_str())) continue;
-        int h = dos_open(candidate.c_str(), mode);
-        if (h >= 0) return h;
+namespace {
+
+// What this run learnt about the searched directories and the data files.
+struct DataFileMemory {
+    // An absolute directory -> the names it holds (none when unreadable).
+    std::unordered_map<std::string, std::unordered_set<std::string>> listings;
+    // A data file's name -> the path it was found at.
+    std::unordered_map<std::string, std::string> found;
+};
+DataFileMemory data_file_memory;
+
+// False when the path certainly names nothing: its directory is absolute
+// and, read once this run, does not hold the name.  Paths relative to the
+// current directory are always worth a try.
+bool data_may_exist(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (path[0] != '/' || slash == std::string::npos) return true;
+    std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+    auto it = data_file_memory.listings.find(dir);
+    if (it == data_file_memory.listings.end()) {
+        std::vector<std::string> names;
+        dos_directory_names(dir.c_str(), names);
+        it = data_file_memory.listings.emplace(dir, std::unordered_set<std::string>(names.begin(), names.end())).first;
+    }
+    return it->second.count(path.substr(slash + 1)) != 0;
+}
+
+// Opens a path that holds a data file (not a directory); -1 otherwise.
+int data_try_open(const std::string& path, int mode) {
+    int h = dos_open(path.c_str(), mode);
+    if (h >= 0 && dos_is_directory(path.c_str())) {
+        dos_close(h);
+        return -1;
+    }
+    return h;
+}
+
+// Opens the first place that holds `name`; `where` gets its path.
+int data_search(const char* name, int mode, std::string& where) {
+    where.clear();
+    if (!name || !*name) return -1;
+    std::vector<std::string> candidates = data_file_candidates(name);
+    auto known = data_file_memory.found.find(name);
+    if (known != data_file_memory.found.end()) {
+        // The current directory still comes first.
+        if (known->second != candidates[0]) {
+            int h = data_try_open(candidates[0], mode);
+            if (h >= 0) { where = candidates[0]; known->second = where; return h; }
+        }
+        int h = data_try_open(known->second, mode);
+        if (h >= 0) { where = known->second; return h; }
+        data_file_memory.found.erase(known);
+    }
+    std::unordered_set<std::string> tried;
+    for (const std::string& candidate : candidates) {
+        // The name as given is always asked for.
+        bool given = &candidate == &candidates[0];
+        if (!tried.insert(candidate).second || (!given && !data_may_exist(candidate))) continue;
+        int h = data_try_open(candidate, mode);
+        if (h >= 0) {
+            where = candidate;
+            data_file_memory.found[name] = candidate;
+            return h;
+        }
     }
     return -1;
+}
+
+}  // namespace
+
+int open_data_file(const char* name, int mode) {
+    std::string where;
+    return data_search(name, mode, where);
+}
+
+std::string data_file_find(const char* name) {
+    std::string where;
+    int h = data_search(name, DOS_READ, where);
+    if (h >= 0) dos_close(h);
+    return where;
+}
+
+std::string data_file_found_in(const char* name) {
+    std::string path = data_file_find(name);
+    if (path.empty()) return "";
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The user's directory with a name of no directory of its own; "" when
+// there is none or the name has a directory.
+static std::string data_user_path(const char* name) {
+    std::string user = data_user_dir();
+    if (user.empty() || !name || !*name || std::strchr(name, '/')) return "";
+    return data_join(user, name);
+}
+
+std::string data_user_file_find(const char* name) {
+    if (!name || !*name) return "";
+    if (dos_file_exists(name)) return name;
+    std::string user = data_user_path(name);
+    return !user.empty() && dos_file_exists(user.c_str()) ? user : "";
+}
+
+std::string data_user_save_path(const char* name, const std::string& found) {
+    if (!name || !*name) return "";
+    std::string user = data_user_dir();
+    if (!found.empty() && (found == name || (!user.empty() && found.rfind(user + "/", 0) == 0))) return found;
+    if (user.empty() || dos_make_directory(user.c_str()) != 0) return name;
+    const char* last = std::strrchr(name, '/');
+    return data_join(user, last ? last + 1 : name);
+}
+
+void data_files_forget() {
+    data_file_memory = DataFileMemory{};
 }
 
 static DataStream* data_wrap(int h) {

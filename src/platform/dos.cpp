@@ -361,6 +361,26 @@ bool dos_is_directory(const char* path) {
     return path && *path && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool dos_directory_names(const char* dir, std::vector<std::string>& names) {
+    names.clear();
+    DIR* d = dir && *dir ? ::opendir(dir) : nullptr;
+    if (!d) return false;
+    while (struct dirent* de = ::readdir(d))
+        if (de->d_type != DT_DIR) names.push_back(de->d_name);
+    ::closedir(d);
+    return true;
+}
+
+int dos_make_directory(const char* path) {
+    if (!path || !*path) return -1;
+    if (dos_is_directory(path)) return 0;
+    std::string p(path);
+    size_t slash = p.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && dos_make_directory(p.substr(0, slash).c_str()) != 0) return -1;
+    if (!sandbox_allows(path)) return -1;
+    return ::mkdir(path, 0700) == 0 || dos_is_directory(path) ? 0 : -1;
+}
+
 int dos_sync_directory_of(const char* path) {
     if (!path) return -1;
     std::string dir(path);

@@ -117,8 +117,26 @@ int config_save_to(const char* path) {
     return config_write_file(path, out);
 }
 
+namespace {
+// Where the configuration was read from; config_save writes it back there.
+struct ConfigPlace {
+    std::string loaded_from;  // "" before a file was accepted
+};
+ConfigPlace config_place;
+}  // namespace
+
 int config_save() {
-    return config_save_to("SETUP.SKR");
+    std::string path = data_user_save_path("SETUP.SKR", config_place.loaded_from);
+    int ok = config_save_to(path.c_str());
+    if (ok) {
+        config_place.loaded_from = path;
+        data_files_forget();
+    }
+    return ok;
+}
+
+void config_reset() {
+    config_place = ConfigPlace{};
 }
 
 // The rest of the current line is skipped (its line end included).
@@ -160,13 +178,15 @@ static bool line_numbers(const std::string& line, long* v) {
 
 void config_load(const char* name) {
     settings.config_screen_mode = run_state.graphics_mode;
-    DataStream* s = fopen_data_file(name);
+    std::string path = data_file_find(name);
+    DataStream* s = path.empty() ? nullptr : data_open_path(path.c_str());
     if (!s) return;
     long first[CONFIG_NUMBERS];
     for (int i = 0; i < CONFIG_NUMBERS; i++) {
         if (!data_read_int(s, &first[i])) { data_close(s); return; }
     }
     if (first[0] != CONFIG_MARK) { data_close(s); return; }
+    config_place.loaded_from = path;
     settings.message_language = (int16_t)first[1];
     settings.config_screen_mode = (int16_t)first[2];
     settings.latin_layout = (int16_t)first[3];

@@ -9,10 +9,15 @@
 
 enum { CONFIG_MARK = 1985 };
 
-// Creates or replaces "SETUP.SKR" in the current directory with the current
-// settings (13 lines).  Silent when the file cannot be written; the old file
-// then stays as it was.  Returns 1 when written, 0 otherwise.
+// Writes the current settings (13 lines) back to the file the configuration
+// was last loaded from when that lay in the current directory or the user's
+// directory, else to SETUP.SKR in the user's directory (data_user_dir()),
+// else to SETUP.SKR in the current directory.  Silent when the file cannot
+// be written; the old file then stays as it was.  Returns 1 when written,
+// 0 otherwise.
 int config_save();
+// Forgets where the configuration came from (a new run).
+void config_reset();
 // The same into another file (tests; the menu uses config_save).
 int config_save_to(const char* path);
 

@@ -1,5 +1,6 @@
 #include "shell/program_reset.h"
 
+#include "base/data_files.h"
 #include "base/notices.h"
 #include "base/printer_driver.h"
 #include "base/settings.h"
@@ -17,6 +18,7 @@
 #include "screen/screen_fonts.h"
 #include "screen/status.h"
 #include "screen/window.h"
+#include "shell/config.h"
 #include "shell/emergency_save.h"
 #include "spelling/spell_check.h"
 #include "spelling/work_dict.h"
@@ -62,5 +64,7 @@ void program_reset() {
     print_state_reset();
     compose_reset();
     work_dictionary_reset();
+    data_files_forget();
+    config_reset();
     program_hooks_register();
 }

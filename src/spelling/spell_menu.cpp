@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "editor/prompt.h"
 #include "keyboard/keyboard.h"
 #include "screen/menu_engine.h"
 #include "platform/cp866.h"
 #include "platform/pc.h"
+#include "base/data_files.h"
 #include "screen/status.h"
 #include "base/settings.h"
 #include "base/messages.h"
@@ -114,16 +116,23 @@ void work_dictionary_menu() {
         LayoutKeeper keep;
         settings.latin_layout = 1;
         if (prompt_line(CP866("Введите имя рабочего словаря для записи"), "Enter work dictionary name to save",
-                        spell_prompt_buffer))
-            work_dictionary_save(spell_prompt_buffer);
+                        spell_prompt_buffer)) {
+            // Back where it was read from; a new one goes to the user's own
+            // directory.
+            std::string path = data_user_save_path(spell_prompt_buffer, data_user_file_find(spell_prompt_buffer));
+            work_dictionary_save(path.c_str());
+        }
         break;
     }
     case 1: {
         LayoutKeeper keep;
         settings.latin_layout = 1;
         if (prompt_line(CP866("Введите имя рабочего словаря для считывания"), "Enter work dictionary name to load",
-                        spell_prompt_buffer))
-            work_dictionary_load(spell_prompt_buffer);
+                        spell_prompt_buffer)) {
+            // The current directory first, then the user's own directory.
+            std::string path = data_user_file_find(spell_prompt_buffer);
+            work_dictionary_load(path.empty() ? spell_prompt_buffer : path.c_str());
+        }
         break;
     }
     case 2:
