@@ -133,8 +133,8 @@ TEST_F(DataFilesTest, UserDirectoryComesAfterTheCurrentOne) {
     EXPECT_EQ(data_file_found_in("NONE.SKR"), "");
 }
 
-// Within a run each searched directory is read once; the current directory
-// is asked every time, and a remembered file that went away is looked for
+// Within a run a file's place is looked for once; the current directory is
+// asked every time, and a remembered file that went away is looked for
 // again.
 TEST_F(DataFilesTest, RunRemembersWhereFilesAre) {
     setenv("PATH", (root + "/tools:" + root + "/data").c_str(), 1);
@@ -150,7 +150,10 @@ TEST_F(DataFilesTest, RunRemembersWhereFilesAre) {
     std::filesystem::remove(root + "/cwd/F.SKR");
     EXPECT_EQ(data_file_find("F.SKR"), root + "/data/F.SKR");
     std::filesystem::remove(root + "/data/F.SKR");
+    EXPECT_EQ(data_file_find("F.SKR"), root + "/tools/F.SKR");  // searched again
+    std::filesystem::remove(root + "/tools/F.SKR");
     EXPECT_EQ(data_file_find("F.SKR"), "");
+    spit(root + "/tools/F.SKR", "tools\n");
     data_files_forget();
     EXPECT_EQ(data_file_find("F.SKR"), root + "/tools/F.SKR");
     EXPECT_EQ(data_file_find("G.SKR"), root + "/tools/G.SKR");

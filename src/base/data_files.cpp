@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/pc.h"
 
@@ -48,32 +49,17 @@ std::vector<std::string> data_file_candidates(const char* name) {
 
 namespace {
 
-// What this run learnt about the searched directories and the data files.
+// What this run learnt: where each data file was found, and which were
+// found nowhere.  Looking in a directory costs one call per name; reading
+// whole directories (PATH holds /usr/bin) costs far more.
 struct DataFileMemory {
-    // An absolute directory -> the names it holds (none when unreadable).
-    std::unordered_map<std::string, std::unordered_set<std::string>> listings;
-    // A data file's name -> the path it was found at.
-    std::unordered_map<std::string, std::string> found;
+    std::unordered_map<std::string, std::string> found;  // name -> path
+    std::unordered_set<std::string> nowhere;
 };
 DataFileMemory data_file_memory;
 
-// False when the path certainly names nothing: its directory is absolute
-// and, read once this run, does not hold the name.  Paths relative to the
-// current directory are always worth a try.
-bool data_may_exist(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (path[0] != '/' || slash == std::string::npos) return true;
-    std::string dir = slash == 0 ? "/" : path.substr(0, slash);
-    auto it = data_file_memory.listings.find(dir);
-    if (it == data_file_memory.listings.end()) {
-        std::vector<std::string> names;
-        dos_directory_names(dir.c_str(), names);
-        it = data_file_memory.listings.emplace(dir, std::unordered_set<std::string>(names.begin(), names.end())).first;
-    }
-    return it->second.count(path.substr(slash + 1)) != 0;
-}
-
 // Opens a path that holds a data file (not a directory); -1 otherwise.
+// One call for a path that names nothing.
 int data_try_open(const std::string& path, int mode) {
     int h = dos_open(path.c_str(), mode);
     if (h >= 0 && dos_is_directory(path.c_str())) {
@@ -83,34 +69,34 @@ int data_try_open(const std::string& path, int mode) {
     return h;
 }
 
-// Opens the first place that holds `name`; `where` gets its path.
+// Opens the first place that holds `name`; `where` gets its path.  The
+// name as given (the current directory) is always asked for; the other
+// places only when this run has not learnt already where the file is.
 int data_search(const char* name, int mode, std::string& where) {
     where.clear();
     if (!name || !*name) return -1;
-    std::vector<std::string> candidates = data_file_candidates(name);
+    int h = data_try_open(name, mode);
+    if (h >= 0) { where = name; return h; }
     auto known = data_file_memory.found.find(name);
     if (known != data_file_memory.found.end()) {
-        // The current directory still comes first.
-        if (known->second != candidates[0]) {
-            int h = data_try_open(candidates[0], mode);
-            if (h >= 0) { where = candidates[0]; known->second = where; return h; }
-        }
-        int h = data_try_open(known->second, mode);
+        h = known->second == name ? -1 : data_try_open(known->second, mode);
         if (h >= 0) { where = known->second; return h; }
-        data_file_memory.found.erase(known);
+        data_file_memory.found.erase(known);  // it went away: search again
+    } else if (data_file_memory.nowhere.count(name)) {
+        return -1;
     }
-    std::unordered_set<std::string> tried;
+    std::vector<std::string> candidates = data_file_candidates(name);
+    std::unordered_set<std::string> tried{candidates[0]};
     for (const std::string& candidate : candidates) {
-        // The name as given is always asked for.
-        bool given = &candidate == &candidates[0];
-        if (!tried.insert(candidate).second || (!given && !data_may_exist(candidate))) continue;
-        int h = data_try_open(candidate, mode);
+        if (!tried.insert(candidate).second) continue;
+        h = data_try_open(candidate, mode);
         if (h >= 0) {
             where = candidate;
             data_file_memory.found[name] = candidate;
             return h;
         }
     }
+    data_file_memory.nowhere.insert(name);
     return -1;
 }
 

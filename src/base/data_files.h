@@ -4,12 +4,11 @@
 // then in each directory of PATH, then in the program's data directory
 // (pc_data_dir()).  Texts the user edits are never searched.
 //
-// A run remembers what it learnt: the names each searched directory holds
-// (read once, when a file is first looked for there) and where each data
-// file was found.  The current directory is always asked afresh.  A file
-// that turns up later in another searched directory is seen in the next
-// run, or after data_files_forget(); one that went away is searched for
-// again.
+// A run remembers what it learnt: where each data file was found, and which
+// were found nowhere.  The current directory is always asked afresh.  A
+// file that turns up later in another searched directory is seen in the
+// next run, or after data_files_forget(); one that went away is searched
+// for again.
 #pragma once
 #include <string>
 #include <vector>

@@ -53,7 +53,7 @@ struct Handle {
         return state == READING ? start + pos : state == WRITING ? start + len : host_pos;
     }
     char* buffer() {
-        if (!block) block = std::make_unique<char[]>(HOST_BLOCK);
+        if (!block) block = std::make_unique_for_overwrite<char[]>(HOST_BLOCK);
         return block.get();
     }
 };
@@ -359,16 +359,6 @@ bool dos_file_exists(const char* path) {
 bool dos_is_directory(const char* path) {
     struct stat st;
     return path && *path && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool dos_directory_names(const char* dir, std::vector<std::string>& names) {
-    names.clear();
-    DIR* d = dir && *dir ? ::opendir(dir) : nullptr;
-    if (!d) return false;
-    while (struct dirent* de = ::readdir(d))
-        if (de->d_type != DT_DIR) names.push_back(de->d_name);
-    ::closedir(d);
-    return true;
 }
 
 int dos_make_directory(const char* path) {

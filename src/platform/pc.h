@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // ---------------------------------------------------------------- DOS: files
 // Handles are small non-negative integers; -1 means failure.  Paths are host
@@ -25,10 +24,6 @@ int dos_rename(const char* from, const char* to);  // 0 ok, -1 error (also when 
 bool dos_file_exists(const char* path);            // a regular file
 bool dos_is_directory(const char* path);
 int dos_sync_directory_of(const char* path);       // fsync the containing dir
-// The names in a directory that are not directories themselves (entries
-// whose kind the directory does not tell are included); false when the
-// directory cannot be read.
-bool dos_directory_names(const char* dir, std::vector<std::string>& names);
 // Makes a directory (mode 0700, its parents as needed); 0 ok or when it is
 // there already, -1 error.
 int dos_make_directory(const char* path);
