@@ -286,3 +286,27 @@ TEST(ShellE2e, AltF9OnAWindowStoredZoomedRestoresTheDefaultGeometry) {
 }
 
 }  // namespace
+
+// "--" ends the options: the arguments after it are file names, also those
+// that begin with '-' or "--"; the options before it still count.
+TEST(ShellE2e, DoubleDashEndsTheOptions) {
+    struct Case { std::vector<std::string> args; const char* frame; const char* name; const char* text; };
+    const Case cases[] = {
+        {{"--", "-notes.txt"}, "1══", "/-notes.txt", "dash"},
+        {{"-W3", "--", "-W1"}, "3══", "/-W1", "window"},
+        {{"--", "--"}, "1══", "/--", "twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        E2eRun r = run_with("", c.args, {{"-notes.txt", "dash\r\n"}, {"-W1", "window\r\n"}, {"--", "twice\r\n"}});
+        EXPECT_EQ(r.status, 0) << r.err;
+        ASSERT_TRUE(r.screen.valid);
+        int row = r.screen.find_row(c.frame);
+        ASSERT_GE(row, 0) << r.screen.text();
+        EXPECT_NE(r.screen.row(row).find(c.name), std::string::npos) << r.screen.text();
+        EXPECT_TRUE(r.screen.contains(c.text)) << r.screen.text();
+    }
+    // Without "--" a name with a dash is an option and nothing is loaded.
+    E2eRun plain = run_with("", {"-notes.txt"}, {{"-notes.txt", "dash\r\n"}});
+    EXPECT_FALSE(plain.screen.contains("dash"));
+}

@@ -79,8 +79,15 @@ void options_read(int argc, char** argv) {
     settings.screen_font_wanted[5] = 0;
     settings.screen_font_wanted[6] = 0;
     settings.screen_font_wanted[7] = 0;
-    for (int i = 1; i < argc; ++i) {
+    int end = options_end(argc, argv);
+    for (int i = 1; i < end; ++i) {
         const char* arg = argv[i];
         if (arg && arg[0] == '-') option_apply(arg);
     }
+}
+
+int options_end(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && std::strcmp(argv[i], "--") == 0) return i;
+    return argc;
 }

@@ -7,4 +7,9 @@
 // "ES 1840 mode not now supported" on the standard output and end the
 // program with exit code 1.  Unknown letters, and the program's own long
 // options ("--keys=..."), are ignored; -W belongs to the loading of files.
+// An argument "--" ends the options: every argument after it is a file
+// name, also one that begins with '-'.
 void options_read(int argc, char** argv);
+
+// The index of the argument "--" that ends the options, argc when none.
+int options_end(int argc, char** argv);

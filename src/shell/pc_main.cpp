@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     if (!command_line_expand(argc, argv, long_form_error)) refuse(long_form_error);
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
+        if (std::strcmp(a, "--") == 0) break;  // the rest are file names
         if (std::strncmp(a, "--", 2) != 0) continue;
         if (std::strcmp(a, "--help") == 0) {
             std::fputs(command_line_usage(command_line_russian()), stdout);

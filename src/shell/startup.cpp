@@ -75,10 +75,11 @@ void startup_banner() {
 void load_command_line_files(int argc, char** argv) {
     if (argc < 2) return;
     int counter = 0;
+    int end = options_end(argc, argv);
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
-        if (!arg) continue;
-        if (arg[0] == '-') {
+        if (!arg || i == end) continue;
+        if (arg[0] == '-' && i < end) {
             if (arg[1] == 'W' || arg[1] == 'w') {
                 // The window number, a signed decimal number; without
                 // digits the counter keeps its value.
