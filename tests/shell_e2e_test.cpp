@@ -298,7 +298,7 @@ TEST(ShellE2e, DoubleDashEndsTheOptions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        E2eRun r = run_with("", c.args, {{"-notes.txt", "dash\r\n"}, {"-W1", "window\r\n"}, {"--", "twice\r\n"}});
+        E2eRun r = run_with(c.frame[0] == '3' ? "{ALT-3}" : "", c.args, {{"-notes.txt", "dash\r\n"}, {"-W1", "window\r\n"}, {"--", "twice\r\n"}});
         EXPECT_EQ(r.status, 0) << r.err;
         ASSERT_TRUE(r.screen.valid);
         int row = r.screen.find_row(c.frame);
