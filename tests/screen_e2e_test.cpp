@@ -88,3 +88,39 @@ TEST(ScreenE2e, MdaOptionKeepsTextModeWhateverTheKeys) {
     EXPECT_FALSE(r.screen.graphics);
     EXPECT_EQ(r.screen.adapter, "MDA");
 }
+
+// -AM, -AH, -AC and -AE give the emulated PC that adapter: every choice
+// shows the same picture as a machine that has it (SKRIBAN_ADAPTER), in
+// both modes, where before the default VGA was driven as a Hercules card.
+TEST(ScreenE2e, AdapterOptionGivesThePcThatAdapter) {
+    struct Case { const char* option; const char* machine; const char* dump; bool graphics; };
+    const Case cases[] = {
+        {"-AM", "MDA", "MDA", false},
+        {"-AH", "HERCULES", "Hercules", true},
+        {"-AC", "CGA", "CGA", true},
+        {"-AE", "EGA", "EGA", true},
+    };
+    E2eDir pictures;
+    for (const Case& c : cases) {
+        for (const char* keys : {"abc", "abc{SHIFT-F9}"}) {
+            SCOPED_TRACE(std::string(c.option) + " " + keys);
+            std::string by_option = pictures.at("option.png"), by_machine = pictures.at("machine.png");
+            E2eOptions o;
+            o.keys = keys;
+            o.args = {c.option, "--png=" + by_option};
+            E2eRun chosen = e2e_run(o);
+            o.args = {"--png=" + by_machine};
+            o.adapter = c.machine;
+            E2eRun machine = e2e_run(o);
+            ASSERT_TRUE(chosen.screen.valid && machine.screen.valid);
+            EXPECT_EQ(chosen.screen.adapter, c.dump);
+            bool toggled = std::string(keys).find("SHIFT") != std::string::npos;
+            EXPECT_EQ(chosen.screen.graphics, c.graphics && !toggled);
+            EXPECT_TRUE(chosen.screen.raw == machine.screen.raw) << chosen.screen.text();
+            EXPECT_TRUE(chosen.screen.contains("Для входа в меню нажмите F10")) << chosen.screen.text();
+            std::string picture = pictures.read("option.png");
+            EXPECT_FALSE(picture.empty());
+            EXPECT_TRUE(picture == pictures.read("machine.png")) << "the pictures differ";
+        }
+    }
+}

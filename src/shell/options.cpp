@@ -42,6 +42,9 @@ void option_apply(const char* arg) {
         case 'M': settings.adapter_choice = 0; break;
         default: break;
         }
+        // The stand-in PC carries the adapter asked for, so that the
+        // picture is that adapter's own in both modes.
+        if (std::strchr("CEHM", arg[2]) && arg[2]) pc_set_machine_adapter(AdapterKind(settings.adapter_choice));
         break;
     case 'F':
         if (arg[2] >= '1' && arg[2] <= '7') {
