@@ -287,6 +287,38 @@ TEST(TerminalRender, CursorFollowsTheProgramAndHidesOffScreen) {
     EXPECT_EQ(t.col, 79);
 }
 
+// The notice breaks its lines at blanks, never inside "80 x 25" or the
+// size, and no line is wider than the terminal.
+TEST(TerminalRender, SmallTerminalNoticeWrapsAtBlanks) {
+    for (int cols : {79, 60, 40, 20}) {
+        SCOPED_TRACE(cols);
+        TermRenderer r;
+        r.rows = 20;
+        r.cols = cols;
+        std::string notice;
+        term_render_small_notice(r, notice);
+        std::string size = std::to_string(cols) + " x 20";
+        EXPECT_NE(notice.find("80 x 25"), std::string::npos) << notice;
+        EXPECT_NE(notice.find(size), std::string::npos) << notice;
+        // Its lines as a terminal shows them, after the clearing sequence.
+        std::string text = notice.substr(notice.find("\x1b[2J") + 4);
+        size_t at = 0;
+        int lines = 0;
+        while (at < text.size()) {
+            size_t end = text.find("\r\n", at);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(at, end - at);
+            int width = 0;
+            for (unsigned char c : line) width += (c & 0xC0) != 0x80;
+            EXPECT_LE(width, cols) << line;
+            EXPECT_FALSE(line.empty() || line.front() == ' ' || line.back() == ' ') << "[" << line << "]";
+            ++lines;
+            at = end + 2;
+        }
+        EXPECT_GE(lines, 2);
+    }
+}
+
 TEST(TerminalRender, SmallTerminalNoticeThenFullRepaint) {
     TermRenderer r;
     r.rows = 20;

@@ -433,6 +433,56 @@ TEST(TerminalChild, CrashAndFatalErrorRestoreTheTerminal) {
     }
 }
 
+// The menu hint on the top row: the screen is the program's, readable.
+const char kHint[] = "\xd0\x94\xd0\xbb\xd1\x8f \xd0\xb2\xd1\x85\xd0\xbe\xd0\xb4\xd0\xb0";  // "Для входа"
+
+// Every -A choice shows a readable screen in both modes in the terminal.
+TEST_P(TerminalTmux, EveryAdapterOptionShowsItsScreenInBothModes) {
+    for (const char* option : {"-AM", "-AH", "-AC", "-AE"}) {
+        SCOPED_TRACE(option);
+        TmuxPane pane(GetParam(), quote(SKRIBAN_EXE) + " " + option);
+        ASSERT_TRUE(pane.wait_for(kReady)) << pane.screen();
+        EXPECT_NE(pane.screen().find(kHint), std::string::npos) << pane.screen();
+        EXPECT_EQ(pane.rows().at(3).rfind("\xe2\x95\x91", 0), 0u) << pane.screen();  // the frame's left side
+        pane.keys("S-F9");
+        pause_ms(200);
+        ASSERT_TRUE(pane.wait_for(kReady)) << pane.screen();
+        EXPECT_NE(pane.screen().find(kHint), std::string::npos) << pane.screen();
+        EXPECT_EQ(pane.rows().at(3).rfind("\xe2\x95\x91", 0), 0u) << pane.screen();
+    }
+}
+
+// While the pane is too small the notice shows, wrapped at blanks, and
+// keys typed then are dropped with a bell: enlarged, the text is as it was.
+TEST_P(TerminalTmux, KeysTypedWhileTheNoticeShowsAreDropped) {
+    TmuxPane pane(GetParam());
+    ASSERT_TRUE(pane.wait_for(kReady)) << pane.screen();
+    pane.literal("\xd0\xb9\xd0\xb9");  // йй
+    ASSERT_TRUE(pane.wait_for("1,3)")) << pane.screen();
+    pane.tmux("resize-window -t 0 -x 60 -y 20");
+    ASSERT_TRUE(pane.wait_for("60 x 20")) << pane.screen();
+    std::vector<std::string> rows = pane.rows();
+    bool russian = false;
+    for (const std::string& row : rows) {
+        int width = 0;
+        for (unsigned char c : row) width += (c & 0xC0) != 0x80;
+        EXPECT_LE(width, 60) << row;
+        if (row.find("80 x 25 (\xd1\x81") != std::string::npos) russian = true;  // "80 x 25 (сейчас"
+    }
+    EXPECT_TRUE(russian) << pane.screen();
+    pane.literal("xyz");
+    pane.keys("Enter");
+    pause_ms(200);
+    pane.tmux("resize-window -t 0 -x 80 -y 25");
+    ASSERT_TRUE(pane.wait_for("1,3)")) << pane.screen();
+    rows = pane.rows();
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_EQ(rows[3].substr(0, 8), "\xe2\x95\x91\xd0\xb9\xd0\xb9 ") << pane.screen();
+    EXPECT_NE(pane.screen().find("1,3)"), std::string::npos) << pane.screen();
+    // The keys never reached the program.
+    EXPECT_EQ(pane.key_log().size(), 2u) << pane.dir.read("keys.log");
+}
+
 INSTANTIATE_TEST_SUITE_P(Terms, TerminalTmux, ::testing::Values("xterm-256color", ""),
                          [](const auto& info) { return std::string(*info.param ? "xterm256color" : "tmuxDefault"); });
 

@@ -329,7 +329,7 @@ public:
         if (now_ms() >= last_frame_ + 100) present();
         service();
         if (queue_.empty()) wait_input(0);
-        return !queue_.empty();
+        return !queue_.empty() && !too_small();
     }
 
     Keystroke next_key() override {
@@ -342,7 +342,7 @@ public:
         }
         for (;;) {
             service();
-            if (!queue_.empty()) {
+            if (!queue_.empty() && !too_small()) {
                 Keystroke k = queue_.front();
                 queue_.pop_front();
                 if (key_log_ >= 0) {
@@ -362,7 +362,7 @@ public:
         for (;;) {
             if (T.finished) return;
             service();
-            if (!queue_.empty()) return;
+            if (!queue_.empty() && !too_small()) return;
             uint64_t now = now_ms();
             if (now >= end) return;
             wait_input(int(end - now));
@@ -429,6 +429,21 @@ private:
         enter_now();
         query_size();
         term_render_invalidate(render_);
+    }
+
+    // The notice shows instead of the screen: keys typed now are dropped
+    // with a bell (the user cannot see what they would do); keys typed
+    // before wait until the screen is back.
+    bool too_small() const { return render_.rows < 25 || render_.cols < 80; }
+
+    // Keys decoded from the terminal join the queue, or are dropped.
+    void take_keys() {
+        if (keys_.empty()) return;
+        if (too_small()) {
+            write_all(T.out, "\a", 1);
+            return;
+        }
+        queue_.insert(queue_.end(), keys_.begin(), keys_.end());
     }
 
     void query_size() {
@@ -501,7 +516,7 @@ private:
                 bool was_pending = term_decoder_waiting(decoder_);
                 keys_.clear();
                 term_decoder_feed(decoder_, buf, size_t(r), keys_);
-                queue_.insert(queue_.end(), keys_.begin(), keys_.end());
+                take_keys();
                 if (term_decoder_waiting(decoder_) && (!was_pending || !keys_.empty())) pending_since_ = now_ms();
             }
         } else if (pf[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
@@ -511,7 +526,7 @@ private:
         if (term_decoder_waiting(decoder_) && now_ms() >= pending_since_ + uint64_t(esc_ms_)) {
             keys_.clear();
             term_decoder_timeout(decoder_, keys_);
-            queue_.insert(queue_.end(), keys_.begin(), keys_.end());
+            take_keys();
         }
     }
 

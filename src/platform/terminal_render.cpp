@@ -179,16 +179,47 @@ void term_render_invalidate(TermRenderer& r) {
     r.notice_shown = false;
 }
 
+// Appends `text` broken at blanks into lines of at most `cols` characters
+// (UTF-8; a word longer than a line stands alone on its line).  A 0x1F is
+// a blank that does not break ("80 x 25" stays whole).
+static void append_wrapped(std::string& out, const std::string& text, int cols) {
+    auto width = [](const std::string& w) {
+        int n = 0;
+        for (unsigned char c : w) n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    int used = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        int w = width(word);
+        if (used > 0 && used + 1 + w > cols) {
+            out += "\r\n";
+            used = 0;
+        } else if (used > 0) {
+            out += ' ';
+            ++used;
+        }
+        for (char& c : word)
+            if (c == '\x1f') c = ' ';
+        out += word;
+        used += w;
+        at = end + 1;
+    }
+    out += "\r\n";
+}
+
 void term_render_small_notice(TermRenderer& r, std::string& out) {
     char size[40];
-    std::snprintf(size, sizeof size, "%d x %d", r.cols, r.rows);
+    std::snprintf(size, sizeof size, "%d\x1fx\x1f%d", r.cols, r.rows);
     out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
-    out += "SKRIBAN: окно терминала слишком мало, нужно не меньше 80 x 25 (сейчас ";
-    out += size;
-    out += ").\r\n";
-    out += "SKRIBAN needs a terminal of at least 80 x 25 (now ";
-    out += size;
-    out += "). Please enlarge the window.";
+    int cols = r.cols > 0 ? r.cols : 80;
+    append_wrapped(out, std::string("SKRIBAN: окно терминала слишком мало, нужно не меньше 80\x1fx\x1f" "25 (сейчас ") + size + ").",
+                   cols);
+    append_wrapped(out, std::string("SKRIBAN needs a terminal of at least 80\x1fx\x1f" "25 (now ") + size +
+                            "). Please enlarge the window.", cols);
     r.notice_shown = true;
     r.cursor_visible = false;
     r.valid = false;
