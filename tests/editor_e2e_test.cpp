@@ -126,7 +126,8 @@ TEST(EditorE2e, MovesAndScrolling) {
     const Case cases[] = {
         {"CTRL-RIGHT and CTRL-LEFT", "one two three\r\n", "{CTRL-RIGHT}{CTRL-RIGHT}{CTRL-LEFT}X", {"one Xtwo three"}},
         {"PGDN keeps the row", many.c_str(), "{DOWN}{DOWN}{PGDN}X", {"line20", "line21", "Xline22"}},
-        {"TAB without a ruler goes to the right margin", "\r\n", "{TAB}x", {std::string(62, ' ') + "x"}},
+        // (overwrite: in insert mode a letter there wraps to the next line)
+        {"TAB without a ruler goes to the right margin", "\r\n", "{TAB}{INS}x", {std::string(62, ' ') + "x"}},
         {"F5 scrolls right", "0123456789\r\n", "{END}{F5}{F5}{F5}", {"3456789"}},
         {"F6 scrolls back", "0123456789\r\n", "{END}{F5}{F5}{F6}", {"123456789"}},
         {"CTRL-F6 shifts right", "ab\r\n", "{CTRL-F6}{CTRL-F6}", {"  ab"}},

@@ -159,10 +159,12 @@ TEST_F(EditorTyping, DocModeWrapInTheMiddleKeepsEveryWordAndTheCursor) {
 TEST_F(EditorTyping, DocModeBlanksPastTheMarginWithNoWordBeforeThem) {
     struct Case { const char* name; const char* text; int16_t column; const char* keys; const char* expected; };
     const Case cases[] = {
-        {"an empty line, the cursor far right", "", 20, " x", "                    x"},
+        // A word begun past the margin moves whole to the next line (at the
+        // left margin); its line stays empty.
+        {"an empty line, the cursor far right", "", 20, " x", "|x"},
         {"blanks in front of the line's first word", "              word", 14, "  ",
          "                word"},
-        {"a blank, then a letter before the word", "            word", 12, " y", "            yword"},
+        {"a blank, then a letter before the word", "            word", 12, " y", "|yword"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -154,3 +154,88 @@ TEST(FormatE2e, ContentsListPastedFromThePocket) {
 }
 
 }  // namespace
+
+namespace {
+
+// The saved lines of a run, each as the number of columns it reaches (its
+// leading blanks and characters, font escapes not counted).
+std::vector<int> saved_widths(const std::string& file) {
+    std::vector<int> out;
+    size_t at = 0;
+    while (at < file.size()) {
+        size_t end = file.find("\r\n", at);
+        if (end == std::string::npos) end = file.size();
+        int n = 0;
+        for (size_t i = at; i < end; ++i) {
+            if ((unsigned char)file[i] == 0xFF && i + 1 < end) { ++i; continue; }
+            ++n;
+        }
+        out.push_back(n);
+        at = end + 2;
+    }
+    return out;
+}
+
+// Prose of Russian words of one to twelve letters with punctuation, in
+// paragraphs that end with ENTER, some of them begun with blanks.
+std::string generated_prose(size_t bytes) {
+    static const char* const letters[] = {"а", "б", "в", "г", "д", "е", "ж", "з", "и", "к", "л", "м", "н", "о",
+                                          "п", "р", "с", "т", "у", "ф", "х", "ц", "ч", "ш", "ы", "э", "ю", "я"};
+    uint32_t seed = 25;
+    auto next = [&](uint32_t n) { seed = seed * 1103515245u + 12345u; return (seed >> 16) % n; };
+    std::string keys;
+    size_t typed = 0, in_paragraph = 0;
+    while (typed < bytes) {
+        int len = 1 + int(next(12));
+        for (int i = 0; i < len; ++i) keys += letters[next(28)];
+        typed += size_t(len) + 1;
+        in_paragraph += size_t(len) + 1;
+        uint32_t p = next(20);
+        if (p == 0) keys += ",";
+        if (p == 1) keys += ".";
+        if (in_paragraph > 300 + next(400)) {
+            keys += ".{ENTER}";
+            if (next(3) == 0) keys += "{ }{ }{ }";
+            in_paragraph = 0;
+        } else {
+            keys += " ";
+        }
+    }
+    return keys;
+}
+
+}  // namespace
+
+// Typed in DOC mode (right margin 62), no line ends beyond the margin.
+TEST(FormatE2e, TypedProseStaysWithinTheMargin) {
+    E2eOptions o;
+    o.args = {"T.TXT"};
+    o.keys = generated_prose(100000) + "{F10}тс";
+    o.timeout_seconds = 120;
+    E2eRun r = e2e_run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<int> widths = saved_widths(r.file("T.TXT"));
+    ASSERT_GT(widths.size(), 1000u);
+    int over = 0;
+    for (int w : widths) over += w > 62;
+    EXPECT_EQ(over, 0) << "of " << widths.size() << " lines";
+}
+
+// A word begun past the right margin (the cursor kept its column on the
+// empty last line) moves whole to the next line; it is never cut after
+// one letter.
+TEST(FormatE2e, WordBegunPastTheMarginMovesWhole) {
+    for (int column : {60, 61, 62, 63, 65}) {
+        SCOPED_TRACE(column);
+        E2eRun r = run_on({std::string(size_t(column), 'x'), ""}, "{DOWN}{END}" + repeat("{RIGHT}", column) + "Привет{F10}тс");
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string file = r.file("T.TXT");
+        EXPECT_NE(file.find(e2e_cp866("Привет")), std::string::npos) << e2e_utf8(file);
+        EXPECT_EQ(file.find(e2e_cp866("П-")), std::string::npos) << e2e_utf8(file);
+        EXPECT_EQ(file.find(e2e_cp866("Пр-")), std::string::npos) << e2e_utf8(file);
+        std::vector<int> widths = saved_widths(file);
+        ASSERT_GE(widths.size(), 3u) << e2e_utf8(file);
+        EXPECT_EQ(widths[1], 0) << e2e_utf8(file);    // the line it was begun on
+        EXPECT_EQ(file.find(e2e_cp866("\r\nПривет\r\n")), size_t(column) + 2) << e2e_utf8(file);
+    }
+}

@@ -98,7 +98,11 @@ static void type_char(uint8_t c) {
         line_draw(draw_from, work_line.chars + from, work_line.attrs + from);
         ++w.column;
     }
-    if (!e.single_line && w.column > w.right_margin + 1) auto_wrap();
+    // A full line ends at the column before the right margin: a character
+    // typed on the margin column wraps, a blank there only once more
+    // follows it.
+    if (!e.single_line && (w.column > w.right_margin + 1 || (w.column == w.right_margin + 1 && c != ' ')))
+        auto_wrap();
     if (settings.spelling_available && settings.spelling_on_typing) {
         int16_t ci = (int16_t)(w.column - e.indent_column);
         if (ci >= 1 && ci - 1 < e.line_length && !char_is_cyrillic(c) && ci >= 2 &&

@@ -350,8 +350,30 @@ void line_settle(int other) {
             --i;
         }
         if (!found) {
-            // No break point: the word is cut where the line is full.
+            // No break point: one word from the line's start.  Begun too
+            // far right to leave two letters before a cut, or fitting whole
+            // on the next line, it moves there whole (this line stays
+            // empty); otherwise it is cut where the line is full.
             i = w > run.rm ? run.rm - 1 : w - 1;
+            if (start > other && (i - start < 2 || w - start <= run.rm - other)) {
+                int len = w - start;
+                std::memmove(run.carry_chars, run.chars + start, size_t(len));
+                std::memmove(run.carry_attrs, run.attrs + start, size_t(len));
+                int32_t width = 0;
+                for (int j = start; j < w; ++j) width += width_of(uint8_t(run.chars[j]), run.attrs[j]);
+                run.carry_len = len;
+                run.carry_pending = true;
+                run.carry_joined = true;
+                run.start = 0;             // an empty line, no blanks
+                line_output(0);
+                line_begin(other);
+                std::memcpy(run.chars + other, run.carry_chars, size_t(len));
+                std::memcpy(run.attrs + other, run.carry_attrs, size_t(len));
+                run.w = other + len;
+                run.pos += width;
+                run.carry_pending = false;
+                continue;
+            }
             if (i <= start) i = start + 1;
             if (i >= w) {                // a single character that is too wide
                 line_output(w);
