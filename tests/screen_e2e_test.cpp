@@ -124,3 +124,25 @@ TEST(ScreenE2e, AdapterOptionGivesThePcThatAdapter) {
         }
     }
 }
+
+// Line numbers of five digits and more keep the whole note with its ")":
+// the font label after the numbers gives way first, then the note starts
+// further left over the end of the title; the fields right of it stay.
+TEST(ScreenE2e, PositionNoteHoldsLongLineNumbers) {
+    struct Case { int lines; const char* note; };
+    const Case cases[] = {{59688, "(59688 59688,1)"}, {120000, "(120000 120000,1)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::string text;
+        for (int i = 0; i < c.lines; ++i) text += "x\r\n";
+        E2eOptions o;
+        o.files = {{"a-rather-long-file-name.txt", text}};
+        o.args = {"a-rather-long-file-name.txt"};
+        o.keys = "{CTRL-PGDN}{UP}";   // on the last "x": the note names its font
+        E2eRun r = e2e_run(o);
+        ASSERT_TRUE(r.screen.valid);
+        std::string row = r.screen.row(2);
+        EXPECT_NE(row.find(c.note), std::string::npos) << row;
+        EXPECT_EQ(r.screen.cells(2, 60, 5), " РУС ") << row;
+    }
+}

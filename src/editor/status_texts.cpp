@@ -37,7 +37,8 @@ void mode_field_build(const TextBuffer* t, char* out) {
 void position_note_build(const TextBuffer* t, int attr_at_cursor, char* out, int32_t new_lines) {
     int n = std::snprintf(out, 40, "%ld %ld,%d", (long)t->line_count + new_lines, (long)t->line_no + 1,
                           t->column + 1);
-    if (attr_at_cursor >= 0 && n > 0 && n < 30) {
+    // The font label gives way to long line numbers.
+    if (attr_at_cursor >= 0 && n > 0 && n < 30 && n + 4 <= status_note_room()) {
         out[n++] = ' ';
         std::snprintf(out + n, (size_t)(40 - n), font_label_format(), attr_at_cursor & ATTR_FONT_MASK);
     }

@@ -3,6 +3,7 @@
 #include "screen/status.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "keyboard/keyboard.h"
@@ -231,13 +232,23 @@ NoteShadow note_shadow;
 
 }  // namespace
 
+int16_t status_note_room() {
+    return int16_t(59 - status_rows.note_column - 2);
+}
+
 void status_show_note(const char* text) {
-    int16_t n = int16_t(59 - status_rows.note_column);
+    // A note longer than its field starts further left, over the end of the
+    // title: the note is shown whole, with its ")".
+    size_t text_len = text ? std::strlen(text) : 0;
+    int16_t column = status_rows.note_column;
+    if (column < 59 && int(text_len) + 2 > 59 - column)
+        column = int16_t(std::max<int>(STATUS_TITLE_COL + 1, 59 - int(text_len) - 2));
+    int16_t n = int16_t(59 - column);
     char want[SCREEN_COLS];
     int16_t used = 0;
     if (n > 0 && n <= SCREEN_COLS) {
         std::memset(want, ' ', sizeof want);
-        size_t len = text ? std::strlen(text) : 0;
+        size_t len = text_len;
         want[0] = '(';
         used = 1;
         for (size_t i = 0; i < len && used < n; ++i) want[used++] = text[i];
@@ -245,9 +256,9 @@ void status_show_note(const char* text) {
     }
     push_draw_context(field_attribute());
     pen.clip.right = STATUS_TITLE_LAST;
-    if (used > 0 && note_shadow.valid && note_shadow.column == status_rows.note_column) {
+    if (used > 0 && note_shadow.valid && note_shadow.column == column) {
         for (int16_t i = 0; i < n; ++i) {
-            int16_t col = int16_t(status_rows.note_column + i);
+            int16_t col = int16_t(column + i);
             if (want[i] == note_shadow.chars[i] &&
                 same_cell(video_cell_get(STATUS_ROW, col), note_shadow.cells[i]))
                 continue;
@@ -264,19 +275,19 @@ void status_show_note(const char* text) {
         pop_draw_context();
         return;
     }
-    screen_goto(STATUS_ROW, status_rows.note_column);
+    screen_goto(STATUS_ROW, column);
     screen_clear_cells(n);
-    screen_goto(STATUS_ROW, status_rows.note_column);
+    screen_goto(STATUS_ROW, column);
     screen_put_char('(');
     screen_put_text(text);
     screen_put_char(')');
-    status_invert_field(status_rows.note_column, n);
+    status_invert_field(column, n);
     note_shadow.valid = used > 0;
     if (note_shadow.valid) {
-        note_shadow.column = status_rows.note_column;
+        note_shadow.column = column;
         for (int16_t i = 0; i < n; ++i) {
             note_shadow.chars[i] = want[i];
-            note_shadow.cells[i] = video_cell_get(STATUS_ROW, int16_t(status_rows.note_column + i));
+            note_shadow.cells[i] = video_cell_get(STATUS_ROW, int16_t(column + i));
         }
     }
     pop_draw_context();

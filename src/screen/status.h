@@ -66,8 +66,12 @@ void status_show_busy(const char* russian, const char* english);
 const char* status_mode_field_text();
 // The title field from column 22, cut at column 59; sets note_column.
 void status_show_title(const char* text);
-// "(" text ")" from note_column, cut at column 58.
+// "(" text ")" from note_column, cut at column 58; a text too long for that
+// field starts further left (over the end of the title), so that it shows
+// whole.
 void status_show_note(const char* text);
+// The characters that fit between the note's "(" and ")" from note_column.
+int16_t status_note_room();
 // The layout indicator and the date and time.
 void status_show_indicators();
 
