@@ -130,6 +130,15 @@ TEST_F(EditorPrompt, TabRulerKeepsItsPositions) {
     EXPECT_STREQ(settings.tab_ruler, "     !   !  !");
 }
 
+// The cursor starts after the visible length of the default answer, its
+// indent not counted: on a ruler whose first stop is at 5 it stands at 5.
+TEST_F(EditorPrompt, CursorStartsAfterTheVisibleLength) {
+    std::strcpy(settings.tab_ruler, "     !   !");
+    keys("{BACKSPACE}{ENTER}");
+    EXPECT_EQ(prompt_line("", "Tabs", settings.tab_ruler), 1);
+    EXPECT_STREQ(settings.tab_ruler, "    !   !");
+}
+
 TEST_F(EditorPrompt, EditInPromptWindowClearsTheModeFlags) {
     TextBuffer p;
     text_init(&p);

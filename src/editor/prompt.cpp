@@ -18,7 +18,8 @@ int16_t edit_in_prompt_window(const char* question, TextBuffer* text, KeyCode fi
     prompt_window_open(question, row, col, height, width);
     text_move_top(text);
     text->flags = 0x80;   // no formatting, justification or hyphenation here
-    text->column = (int16_t)(text_has_line(text) ? line_indent(text) + line_visible_length(text) : 0);
+    // After the visible length of the old answer, its indent not counted.
+    text->column = (int16_t)(text_has_line(text) ? line_visible_length(text) : 0);
     if (text->column > LINE_MAX_CHARS) text->column = LINE_MAX_CHARS;
     int16_t result = 0;
     try {

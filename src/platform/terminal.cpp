@@ -323,7 +323,10 @@ public:
     }
 
     bool key_ready() override {
-        if (T.finished) return false;
+        // Ending: an ESC is there once each wait (next_key answers it at
+        // once), so a message that waits for a key (an emergency save that
+        // failed) does not wait for ever, and discarding keys ends too.
+        if (T.finished) return ending_key_;
         // A long command polls for keys as it works: the screen follows
         // (its busy note shows) a few times a second.
         if (now_ms() >= last_frame_ + 100) present();
@@ -335,6 +338,7 @@ public:
     Keystroke next_key() override {
         // Ending (an emergency save may still ask for a key): ESC at once.
         if (T.finished) {
+            ending_key_ = false;
             Keystroke esc;
             esc.scan = 1;
             esc.ch = 27;
@@ -360,7 +364,10 @@ public:
     void idle(int ms) override {
         uint64_t end = now_ms() + uint64_t(ms > 0 ? ms : 0);
         for (;;) {
-            if (T.finished) return;
+            if (T.finished) {
+                ending_key_ = true;
+                return;
+            }
             service();
             if (!queue_.empty() && !too_small()) return;
             uint64_t now = now_ms();
@@ -548,6 +555,7 @@ private:
 
     TermRenderer render_;
     TermDecoder decoder_;
+    bool ending_key_ = true;   // see key_ready
     std::deque<Keystroke> queue_;
     std::vector<Keystroke> keys_;
     std::string frame_;
