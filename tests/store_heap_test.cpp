@@ -418,6 +418,51 @@ TEST_F(Heap, TheSearchTakesWhatAWalkOverEverySizeWordTakes) {
     for (uint8_t* p : live) mem_free(p);
 }
 
+// The same on a chain of many arenas, as a large text makes them: whole
+// arenas full, holes and runs left here and there, and requests of every
+// size, so that the search skips arenas in both passes and grows the last
+// one when none can serve.
+TEST_F(Heap, OverManyArenasTheSearchStillTakesWhatTheWalkTakes) {
+    std::mt19937 rng(23);
+    std::vector<uint8_t*> live;
+    while (heap_stats().arenas < 40) live.push_back(static_cast<uint8_t*>(mem_alloc(30 + rng() % 90)));
+    int walked = 0, grown = 0, skipped_far = 0;
+    for (int step = 0; step < 3000; ++step) {
+        uint32_t op = rng() % 100;
+        if (op < 40) {
+            size_t i = rng() % live.size();
+            std::swap(live[i], live.back());
+            mem_free(live.back());
+            live.pop_back();
+            continue;
+        }
+        uint32_t k = rng() % 100;
+        uint32_t n = k < 70 ? 10 + rng() % 100 : k < 90 ? rng() % 900 : 2000 + rng() % 20000;
+        uint32_t r = ((n + 2 + 7) & ~7u) - 2;
+        uint8_t* expected = walk_would_take(r);
+        uint16_t before = heap_state.current_arena;
+        uint8_t* p = static_cast<uint8_t*>(mem_alloc_raw(n));
+        ASSERT_NE(p, nullptr) << "step " << step;
+        if (expected) {
+            ASSERT_EQ(p, expected) << "step " << step << ", " << n << " bytes";
+            ++walked;
+            if (heap_state.current_arena + 1 < before || heap_state.current_arena > before + 1) ++skipped_far;
+        } else {
+            uint8_t* last = heap_arena_base(heap_state.last_arena);
+            ASSERT_TRUE(p > last && p < last + arena_end_of(heap_state.last_arena)) << "step " << step;
+            ++grown;
+        }
+        live.push_back(p);
+        if (step % 512 == 0) {
+            ASSERT_EQ(heap_problem(), "") << "step " << step;
+        }
+    }
+    EXPECT_GT(walked, 1000);
+    EXPECT_GT(grown, 10);
+    EXPECT_GT(skipped_far, 100);
+    for (uint8_t* p : live) mem_free(p);
+}
+
 TEST_F(Heap, RandomModelCheck) {
     for (uint32_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);

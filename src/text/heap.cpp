@@ -273,6 +273,66 @@ void run_note_at(uint16_t a, uint8_t* base, uint32_t off, uint32_t f) {
     else run_clear(a, off);
 }
 
+// The summary over the arenas: a tree of maxima, one leaf per arena in the
+// order of the chain (arena numbers are given in chain order), each leaf
+// the largest request the arena could serve or merge towards: its largest
+// free block, or the largest of all when it holds a run of free blocks
+// (merging a run can make any size).  A search that leaves an arena asks the
+// tree for the next arena worth visiting, so that arenas that could only be
+// passed over are not visited one by one.  A leaf is brought up to date
+// whenever its arena stops being worked on: when the search leaves it or
+// returns, when a block is released in it, when it is made.
+std::vector<uint16_t> arena_tree;   // arena_tree[1] the root; leaves from tree_leaves
+uint32_t tree_leaves = 0;
+
+inline uint16_t arena_key(uint16_t a) {
+    const FreeIndex& x = index_of(a);
+    return (x.run_words[0] | x.run_words[1]) ? uint16_t(0xFFFF) : x.top_max;
+}
+void tree_set(uint32_t i, uint16_t v) {
+    uint32_t k = tree_leaves + i;
+    if (arena_tree[k] == v) return;
+    arena_tree[k] = v;
+    for (k /= 2; k; k /= 2) {
+        uint16_t m = std::max(arena_tree[2 * k], arena_tree[2 * k + 1]);
+        if (arena_tree[k] == m) break;
+        arena_tree[k] = m;
+    }
+}
+// Brings arena a's leaf up to date.
+inline void summary_touch(uint16_t a) { tree_set(a - 1u, arena_key(a)); }
+// Room for arena number n: the tree doubles and is filled again.
+void summary_make_room(uint32_t n) {
+    if (n <= tree_leaves) return;
+    uint32_t leaves = tree_leaves ? tree_leaves : 16;
+    while (leaves < n) leaves *= 2;
+    std::vector<uint16_t> old(arena_tree.begin() + tree_leaves, arena_tree.end());
+    arena_tree.assign(2 * leaves, 0);
+    tree_leaves = leaves;
+    std::copy(old.begin(), old.end(), arena_tree.begin() + leaves);
+    for (uint32_t k = leaves - 1; k; --k) arena_tree[k] = std::max(arena_tree[2 * k], arena_tree[2 * k + 1]);
+}
+// The first arena numbered a or more whose leaf reaches r, 0 when none.
+uint16_t summary_first(uint32_t a, uint32_t r) {
+    if (!tree_leaves || a > arena_table.size()) return 0;
+    uint32_t i = a - 1;
+    uint32_t k = tree_leaves + i;
+    if (arena_tree[k] >= r) return static_cast<uint16_t>(a);
+    // Up while k is a right child or its right sibling cannot serve, then
+    // down the leftmost branch that can.
+    for (;;) {
+        while (k & 1) {
+            k /= 2;
+            if (k <= 1) return 0;
+        }
+        ++k;                                        // the right sibling
+        if (arena_tree[k] >= r) break;
+    }
+    while (k < tree_leaves) k = arena_tree[2 * k] >= r ? 2 * k : 2 * k + 1;
+    uint32_t n = k - tree_leaves + 1;
+    return n <= arena_table.size() ? static_cast<uint16_t>(n) : 0;
+}
+
 inline uint32_t arena_end(uint8_t* base) {
     uint32_t e = word_at(base, OFF_END);
     return e ? e : ARENA_LIMIT;
@@ -322,6 +382,8 @@ bool arena_new(uint32_t n) {
     free_index.push_back(FreeIndex{});
     uint16_t number = static_cast<uint16_t>(arena_table.size());
     free_mark(number, HEAP_FIRST_BLOCK, size);
+    summary_make_room(number);
+    summary_touch(number);
     ArenaSpan span{base, number};
     arena_order.insert(std::upper_bound(arena_order.begin(), arena_order.end(), span,
                                         [](const ArenaSpan& x, const ArenaSpan& y) {
@@ -388,19 +450,20 @@ void* heap_search(uint32_t r) {
             if (uint32_t run = run_next(a, off); run && (!found || run < found)) found = run;
         }
         if (!found) {                               // at the end mark
-            uint16_t next = word_at(base, OFF_NEXT);
+            // The arenas between here and the next one the summary names
+            // would all be passed at once.
+            summary_touch(a);
+            uint16_t next = word_at(base, OFF_NEXT) ? summary_first(a + 1u, r) : 0;
+            if (!next && --pass > 0) next = summary_first(heap_state.first_arena, r);
             if (next) {
                 a = next;
                 base = base_of(a);
                 off = HEAP_FIRST_BLOCK;
                 continue;
             }
-            if (--pass > 0) {
-                a = heap_state.first_arena;
-                base = base_of(a);
-                off = HEAP_FIRST_BLOCK;
-                continue;
-            }
+            pass = 0;
+            a = heap_state.last_arena;
+            base = base_of(a);
             // Grow the last arena; when its last block is free the new
             // space is merged with it, so less is needed.
             uint32_t old_end = arena_end(base);
@@ -418,6 +481,7 @@ void* heap_search(uint32_t r) {
                 off = resume;
                 continue;
             }
+            summary_touch(a);
             heap_state.current_arena = heap_state.last_arena;
             word_set(base_of(heap_state.last_arena), OFF_ROVER, HEAP_FIRST_BLOCK);
             return nullptr;
@@ -444,6 +508,7 @@ void* heap_search(uint32_t r) {
                 free_mark(a, off + 2 + r, f - r - 2);
                 run_note_at(a, base, off + 2 + r, f - r - 2);
             }
+            summary_touch(a);
             heap_state.current_arena = a;
             word_set(base, OFF_ROVER, off + 2 + r);
             return base + off + 2;
@@ -477,6 +542,7 @@ void release_in(uint16_t a, void* p) {
     free_mark(a, off - 2, w);
     run_note_at(a, base, off - 2, w);
     run_note_before(a, base, off - 2);
+    summary_touch(a);
     heap_state.current_arena = a;
     word_set(base, OFF_ROVER, HEAP_FIRST_BLOCK);
 }
@@ -570,6 +636,7 @@ bool heap_check(const char** why) {
         if (seen[a]) return fail("chain has a cycle");
         seen[a] = true;
         ++visited;
+        if (a != visited) return fail("the chain is not in the order the arenas were obtained");
         uint8_t* base = base_of(a);
         uint32_t end = arena_end(base);
         if ((end & 7) != 0 || end < HEAP_FIRST_BLOCK + 2 + 6 + 2) return fail("bad arena_end");
@@ -620,10 +687,17 @@ bool heap_check(const char** why) {
         for (uint32_t z = 0; z < ZONES; ++z)
             if (x.zone_max[z] != max8(x.node_max + z * FAN)) return fail("a zone's maximum disagrees");
         if (x.top_max != max8(x.zone_max)) return fail("the arena's maximum disagrees");
+        if (tree_leaves < count || arena_tree[tree_leaves + a - 1] != arena_key(a))
+            return fail("the summary over the arenas disagrees with an arena");
         tail = a;
         a = word_at(base, OFF_NEXT);
     }
     if (visited != count) return fail("chain misses arenas");
+    for (uint32_t k = tree_leaves - 1; k; --k)
+        if (arena_tree[k] != std::max(arena_tree[2 * k], arena_tree[2 * k + 1]))
+            return fail("the summary over the arenas is not the maximum of its leaves");
+    for (size_t i = count; i < tree_leaves; ++i)
+        if (arena_tree[tree_leaves + i]) return fail("the summary holds an arena that is not there");
     if (tail != heap_state.last_arena) return fail("last_arena is not the tail of the chain");
     return true;
 }
@@ -633,6 +707,8 @@ struct SavedHeap {
     std::vector<uint8_t*> table;
     std::vector<ArenaSpan> order;
     std::vector<FreeIndex> index;
+    std::vector<uint16_t> tree;
+    uint32_t leaves;
     uint16_t first, current, last;
 };
 std::vector<SavedHeap> saved_heaps;
@@ -640,11 +716,13 @@ std::vector<SavedHeap> saved_heaps;
 
 void heap_isolate() {
     saved_heaps.push_back(SavedHeap{std::move(arena_table), std::move(arena_order),
-                                    std::move(free_index), heap_state.first_arena, heap_state.current_arena,
-                                    heap_state.last_arena});
+                                    std::move(free_index), std::move(arena_tree), tree_leaves,
+                                    heap_state.first_arena, heap_state.current_arena, heap_state.last_arena});
     arena_table.clear();
     arena_order.clear();
     free_index.clear();
+    arena_tree.clear();
+    tree_leaves = 0;
     heap_state.first_arena = heap_state.current_arena = heap_state.last_arena = 0;
     arena_hit = 0;
 }
@@ -654,6 +732,8 @@ void heap_restore() {
     arena_table.clear();
     arena_order.clear();
     free_index.clear();
+    arena_tree.clear();
+    tree_leaves = 0;
     heap_state.first_arena = heap_state.current_arena = heap_state.last_arena = 0;
     arena_hit = 0;
     if (saved_heaps.empty()) return;
@@ -661,6 +741,8 @@ void heap_restore() {
     arena_table = std::move(s.table);
     arena_order = std::move(s.order);
     free_index = std::move(s.index);
+    arena_tree = std::move(s.tree);
+    tree_leaves = s.leaves;
     heap_state.first_arena = s.first;
     heap_state.current_arena = s.current;
     heap_state.last_arena = s.last;

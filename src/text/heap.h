@@ -20,7 +20,10 @@
 // of their free blocks, with the largest free block of every 128 bytes,
 // 1 KB and 8 KB of an arena and of the whole arena, so that a search jumps
 // straight to the blocks it could take or merge; it finds what a walk over
-// every size word would find.
+// every size word would find.  Over the arenas a tree of their largest free
+// blocks (a run of free neighbours counting as any size) takes a search
+// straight to the next arena that could serve it, and straight to growing
+// when none can, so that loading a large text costs no walk over the chain.
 #pragma once
 #include <cstdint>
 
