@@ -179,12 +179,22 @@ TEST(ShellE2e, AFileTooBigForMemoryLeavesTheWindowEmpty) {
     o.args = {"--memory=1M", "big.txt"};
     o.files = {{"big.txt", big}, {"SETUP.SKR", english_setup()}};
     E2eRun shown = e2e_run(o);
-    EXPECT_TRUE(shown.screen.contains("No memory")) << shown.screen.text();
+    EXPECT_TRUE(shown.screen.contains("No memory: this file needs --memory=")) << shown.screen.text();
     o.keys = " ";
     E2eRun r = e2e_run(o);
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(r.screen.contains("a line of the big text")) << r.screen.text();
     EXPECT_EQ(r.file("big.txt"), big);
+    // The size the message names holds the file.
+    std::string text = shown.screen.text();
+    size_t at = text.find("--memory=");
+    ASSERT_NE(at, std::string::npos);
+    std::string size = text.substr(at + 9, text.find('M', at) + 1 - (at + 9));
+    o.args = {"--memory=" + size, "big.txt"};
+    o.keys = "";
+    E2eRun opened = e2e_run(o);
+    EXPECT_TRUE(opened.screen.contains("a line of the big text, number 0")) << size << "\n" << opened.screen.text();
+    EXPECT_FALSE(opened.screen.contains("No memory")) << opened.screen.text();
 }
 
 TEST(ShellE2e, ANameThatCannotBeCreatedIsReported) {

@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -70,12 +71,21 @@ void write_screen_dump() {
     std::exit(2);
 }
 
+// Memory for the program when --memory does not say: half of the
+// machine's memory, at most 4 GB (what the heap's arenas can number), at
+// least 256 MB.
+uint64_t default_memory() {
+    long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
+    uint64_t half = pages > 0 && page > 0 ? uint64_t(pages) * uint64_t(page) / 2 : 0;
+    return std::clamp<uint64_t>(half, 256ull << 20, 4ull << 30);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const char* keys_path = nullptr;
     bool window_asked = false;
-    uint64_t memory = 256ull << 20;
+    uint64_t memory = default_memory();
     std::string long_form_error;
     if (!command_line_expand(argc, argv, long_form_error)) refuse(long_form_error);
     for (int i = 1; i < argc; ++i) {

@@ -20,6 +20,7 @@
 #include "base/settings.h"
 #include "base/errors.h"
 #include "base/messages.h"
+#include "text/load_memory.h"
 #include "text/text_store.h"
 
 // ------------------------------------------------------------ the file buffer
@@ -501,6 +502,7 @@ int text_load(TextBuffer* text, const char* path) {
     }
     file_handle = h;
     bool ok = true;
+    const uint64_t in_use_start = dos_mem_in_use();
     try {
         ErrorFrame frame;
         text_clear(text);
@@ -519,11 +521,12 @@ int text_load(TextBuffer* text, const char* path) {
         }
         if (reader.failed) ok = false;
     } catch (const ErrorRaised&) {
+        uint64_t needed = load_memory_needed(in_use_start, dos_mem_in_use(), dos_seek(h, 0, 1), dos_file_length(h));
         dos_close(h);
         file_handle = -1;
         text_clear(text);
         reader_reset();
-        notice_wait_key(CP866("Исчерпана оперативная память"), "No memory");
+        load_memory_notice(needed);
         return 0;
     }
     dos_close(h);
