@@ -250,6 +250,41 @@ TEST_F(ParaFormat, FormatBelowKeepsPageDelimitersOutOfParagraphs) {
     EXPECT_EQ(t.line_no, 1);
 }
 
+// The formatter tells whether it changed a line: a text formatted once is
+// unchanged by a second run, as is one the formatting leaves alone; a
+// moved word, an indent or a dropped page break is a change.  The cursor
+// comes back to its line, from the top and from below it.
+TEST_F(ParaFormat, FormatBelowTellsWhetherItChangedTheText) {
+    margins(0, 0, 30);
+    flags(false, false);
+    struct Case { const char* name; Lines text; int32_t from; int changed; };
+    const std::vector<Case> cases = {
+        {"words to move", {"A paragraph of", "some words", "in three lines", "", "x y"}, 0, 1},
+        {"already formatted", {"A paragraph of some words in", "three lines", "", "x y"}, 0, 0},
+        {"no paragraph at all", {"", "1.", "", ""}, 0, 0},
+        {"a line with another indent", {"Words in a line", "  and more"}, 0, 1},
+        {"a page break inside", {"Start", "goes on", "\f", "- 2 -", "more"}, 0, 1},
+        {"only below the cursor", {"A paragraph of", "some words", "", "One line"}, 3, 0},
+        {"below the cursor", {"One line", "", "A paragraph of", "some words"}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        text_fill(&t, c.text);
+        text_goto(&t, c.from);
+        t.row = 3;
+        EXPECT_EQ(para_format_below(&t), c.changed);
+        EXPECT_EQ(t.line_no, c.from);
+        EXPECT_EQ(t.row, 3);
+        if (c.from > 0) {
+            EXPECT_EQ(text_lines(&t)[size_t(c.from - 1)], c.text[size_t(c.from - 1)]);
+        }
+        Lines once = text_lines(&t);
+        text_goto(&t, c.from);
+        EXPECT_EQ(para_format_below(&t), 0) << "a second run changed it";
+        EXPECT_EQ(text_lines(&t), once);
+    }
+}
+
 struct ClampCase { int left, first, right, mm; int want_left, want_first, want_right; };
 
 TEST_F(ParaFormat, MarginsClamp) {

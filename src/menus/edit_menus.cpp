@@ -339,7 +339,13 @@ void paragraph_menu() {
         }
         case 2:
             status_show_mode_field(pick_message(CP866("АБЗАЦЫ.ЖДИ"), "FORMAT.WAIT"));
-            change_text([](TextBuffer* x) { para_format_below(x); });
+            // The formatter tells whether it changed a line.
+            try {
+                if (para_format_below(text())) slot().modified = 1;
+            } catch (...) {
+                slot().modified = 1;
+                throw;
+            }
             menu_bar.exit_key = KEY_ESC;
             break;
         case 3:

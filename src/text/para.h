@@ -43,8 +43,10 @@ int32_t para_format(TextBuffer* t, int16_t first, int16_t other);
 // line of the paragraph and its row and column are restored.
 int32_t para_format_here(TextBuffer* t, int keep_cursor);
 // Formats every paragraph from the cursor to the end of the text; the
-// cursor's line number and row are restored.
-void para_format_below(TextBuffer* t);
+// cursor's line number and row are restored.  Returns 1 when a line of the
+// text changed (also when an error stopped it part-way), 0 when every
+// paragraph already was as the formatting makes it.
+int para_format_below(TextBuffer* t);
 
 // ------------------------------------------------------------ hyphenation
 // Letter classes by the upper-case form of a CP866 Cyrillic letter.  Hard

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "base/print_units.h"
@@ -63,6 +65,21 @@ struct FormatRun {
 };
 FormatRun run;
 
+// What the runs since para_changes_clear changed: every source line read
+// and every line stored go into a fingerprint of their own (indent and
+// stored form, line by line); a run whose two fingerprints differ changed
+// the text.
+struct FormatChanges {
+    uint64_t read, stored;
+    bool changed;
+};
+FormatChanges changes;
+
+inline uint64_t line_mix(uint64_t h, const LineNode* n, size_t length) {
+    h ^= std::hash<std::string_view>{}(std::string_view(n->text, length)) + n->indent;
+    return h * 1099511628211ull;
+}
+
 // Printed widths of all characters, by font, measured once a run; a font's
 // table is valid while its stamp is the current run's.  Widths cannot change
 // during a run.
@@ -116,6 +133,8 @@ void consumed_flush(TextBuffer* t) {
 
 // The source line has been read to its end; reading goes on at the next one.
 void source_line_consumed(TextBuffer* t) {
+    const char* s = t->cur_line->text;
+    changes.read = line_mix(changes.read, t->cur_line, size_t(run.offset) + std::strlen(s + run.offset));
     consumed.push_back(t->cur_line);
     text_next(t);
     run.offset = 0;
@@ -303,9 +322,10 @@ void line_output(int e) {
     for (int j = run.start; j < e && plain; ++j)
         plain = run.attrs[j] == 0 && uint8_t(run.chars[j]) != STORED_ESCAPE;
     if (plain)
-        line_insert_stored(run.t, run.start, run.chars + run.start);
+        line_insert_stored_n(run.t, run.start, run.chars + run.start, size_t(e - run.start));
     else
         line_insert(run.t, run.start, run.chars + run.start, run.attrs + run.start);
+    changes.stored = line_mix(changes.stored, run.t->cur_line, std::strlen(run.t->cur_line->text));
     text_next(run.t);
     run.out_end = -1;
     ++run.lines;
@@ -479,6 +499,10 @@ void run_recover(TextBuffer* t) {
 
 }  // namespace
 
+void para_changes_clear() { changes.changed = false; }
+bool para_changes_seen() { return changes.changed; }
+void para_changes_note() { changes.changed = true; }
+
 void para_run_hold(TextBuffer* t, bool hold) {
     if (hold) ++width_run;
     width_run_held = hold;
@@ -512,6 +536,7 @@ int32_t para_format(TextBuffer* t, int16_t first, int16_t other) {
     int b = std::clamp<int>(other, 0, 255);
     line_begin(a);
     if (!consumed_held) consumed.clear();
+    changes.read = changes.stored = 1469598103934665603ull;
     try {
         for (;;) {
             int len = word_read(run.w);
@@ -522,11 +547,13 @@ int32_t para_format(TextBuffer* t, int16_t first, int16_t other) {
         }
         if (run.w > run.start) line_output(run.w);
     } catch (...) {
+        changes.changed = true;
         consumed_flush(t);   // the lines read so far are gone, as always
         run_recover(t);      // but not their words
         t->block_mode = 0;
         throw;
     }
+    if (changes.read != changes.stored) changes.changed = true;
     if (!consumed_held) consumed_flush(t);
     t->block_mode = 0;
     return run.lines;

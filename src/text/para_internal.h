@@ -10,6 +10,13 @@ struct TextBuffer;
 // deletes the lines still waiting.
 void para_run_hold(TextBuffer* t, bool hold);
 
+// Whether the formatting runs since para_changes_clear changed the text
+// (a run that stored exactly the lines it read did not); para_changes_note
+// counts a change made around the runs, such as a page break dropped.
+void para_changes_clear();
+bool para_changes_seen();
+void para_changes_note();
+
 struct ParaRunHeld {
     explicit ParaRunHeld(TextBuffer* t) : t_(t) { para_run_hold(t_, true); }
     ~ParaRunHeld() { para_run_hold(t_, false); }

@@ -26,12 +26,12 @@ void paragraph_select(TextBuffer* t) {
     // delimiters inside it are dropped whole, with the page header line, so
     // that no part of one is filled in among the words.
     text_next(t);
-    page_mark_skip(t, 0, page_settings.header);
+    if (page_mark_skip(t, 0, page_settings.header)) para_changes_note();
     int32_t n = 1;
     int k = line_indent(t);
     while (line_nonblank(t) && line_indent(t) == k && t->cur_line->text[0] != '.') {
         text_next(t);
-        page_mark_skip(t, 0, page_settings.header);
+        if (page_mark_skip(t, 0, page_settings.header)) para_changes_note();
         ++n;
     }
     text_prev(t);
@@ -134,11 +134,21 @@ void paragraphs_format(TextBuffer* t) {
 
 }  // namespace
 
-void para_format_below(TextBuffer* t) {
-    int32_t line = t->line_no;
+int para_format_below(TextBuffer* t) {
+    // The lines above the cursor stay as they are: the cursor comes back to
+    // the line after the one above it.
+    TextPlace place = text_place(t);
     int16_t row = t->row;
     t->block_mode = 0;
-    paragraphs_format(t);
-    text_goto(t, line);
+    para_changes_clear();
+    try {
+        paragraphs_format(t);
+    } catch (...) {
+        text_return(t, place);
+        t->row = row;
+        throw;
+    }
+    text_return(t, place);
     t->row = row;
+    return para_changes_seen() ? 1 : 0;
 }

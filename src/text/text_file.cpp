@@ -477,8 +477,7 @@ static bool reader_fast_line(TextBuffer* text) {
     }
     reader.after_cr = seg[i] == '\r';
     file_pos = (long)(seg - file_buffer) + (long)i + 1;
-    raw[keep] = 0;
-    line_insert_stored(text, 0, (const char*)raw);
+    line_insert_stored_n(text, 0, (const char*)raw, keep);
     return true;
 }
 

@@ -65,9 +65,9 @@ constexpr size_t STORED_MAX = ENCODE_BUFFER_SIZE - 1;
 // stored form passes 512 bytes).
 char refitted[ENCODE_BUFFER_SIZE];
 
-Normalised line_normalise(int base_indent, const char* s) {
-    if (!s) s = "";
-    size_t len = trimmed_length(s, std::strlen(s));
+Normalised line_normalise(int base_indent, const char* s, size_t length) {
+    if (!s) s = "", length = 0;
+    size_t len = trimmed_length(s, length);
     size_t spaces = 0;
     while (spaces < len && s[spaces] == ' ') ++spaces;
     const char* text = s + spaces;
@@ -253,6 +253,21 @@ int32_t text_goto(TextBuffer* t, int32_t n) {
     return moved;
 }
 
+TextPlace text_place(const TextBuffer* t) { return TextPlace{t->prev_line, t->line_no}; }
+
+void text_return(TextBuffer* t, TextPlace p) {
+    if (!p.above) {
+        text_move_top(t);
+        return;
+    }
+    int32_t moved = p.line_no - t->line_no;
+    t->prev_line = p.above;
+    t->cur_line = p.above->next;
+    t->line_no = p.line_no;
+    t->block_offset += moved;
+    t->row = static_cast<int16_t>(t->row + moved);
+}
+
 // ------------------------------------------------------------ the current line
 
 int line_indent(const TextBuffer* t) { return t->cur_line ? t->cur_line->indent : 0; }
@@ -299,8 +314,9 @@ int line_get(const TextBuffer* t, char* chars, uint8_t* attrs) {
     return 1;
 }
 
-// The encoding of line_encode; returns how many characters it took.
-static size_t encode_into(const char* chars, const uint8_t* attrs, char* out) {
+// The encoding of line_encode; returns how many characters it took, and
+// the bytes written (without the NUL) in *length when that is not null.
+static size_t encode_into(const char* chars, const uint8_t* attrs, char* out, size_t* length = nullptr) {
     size_t o = 0, i = 0;
     while (chars[i] == ' ') out[o++] = chars[i++];
     uint8_t font = 0, underline = 0;
@@ -328,6 +344,7 @@ static size_t encode_into(const char* chars, const uint8_t* attrs, char* out) {
         ++i;
     }
     out[o] = '\0';
+    if (length) *length = o;
     return i;
 }
 
@@ -370,16 +387,24 @@ void line_decode(const char* stored, char* chars, uint8_t* attrs) {
 }
 
 void line_insert_stored(TextBuffer* t, int base_indent, const char* s) {
-    Normalised n = line_normalise(base_indent, s);
+    line_insert_stored_n(t, base_indent, s, s ? std::strlen(s) : 0);
+}
+
+void line_insert_stored_n(TextBuffer* t, int base_indent, const char* s, size_t length) {
+    Normalised n = line_normalise(base_indent, s, length);
     node_insert(t, n.indent, n.text, n.length);
 }
 
 void line_replace_stored(TextBuffer* t, int base_indent, const char* s) {
+    line_replace_stored_n(t, base_indent, s, s ? std::strlen(s) : 0);
+}
+
+void line_replace_stored_n(TextBuffer* t, int base_indent, const char* s, size_t length) {
     if (!t->cur_line) {
-        line_insert_stored(t, base_indent, s);
+        line_insert_stored_n(t, base_indent, s, length);
         return;
     }
-    Normalised n = line_normalise(base_indent, s);
+    Normalised n = line_normalise(base_indent, s, length);
     LineNode* old = t->cur_line;
     // With history the old node is kept and a new one takes its place,
     // unless nothing changes.
@@ -405,11 +430,13 @@ void line_replace_stored(TextBuffer* t, int base_indent, const char* s) {
 }
 
 void line_insert(TextBuffer* t, int base_indent, const char* chars, const uint8_t* attrs) {
-    line_encode(chars, attrs, encode_buffer);
-    line_insert_stored(t, base_indent, encode_buffer);
+    size_t length = 0;
+    encode_into(chars, attrs, encode_buffer, &length);
+    line_insert_stored_n(t, base_indent, encode_buffer, length);
 }
 
 void line_replace(TextBuffer* t, int base_indent, const char* chars, const uint8_t* attrs) {
-    line_encode(chars, attrs, encode_buffer);
-    line_replace_stored(t, base_indent, encode_buffer);
+    size_t length = 0;
+    encode_into(chars, attrs, encode_buffer, &length);
+    line_replace_stored_n(t, base_indent, encode_buffer, length);
 }

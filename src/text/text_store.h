@@ -112,6 +112,17 @@ int text_prev(TextBuffer* t);                  // 1 when moved up
 int32_t text_move(TextBuffer* t, int32_t n);   // signed lines actually moved
 int32_t text_move_top(TextBuffer* t);          // to line 0; returns lines moved (<= 0)
 int32_t text_goto(TextBuffer* t, int32_t n);   // towards line n; signed lines moved
+// A line to come back to after an operation that changes only that line and
+// the lines below it: the node above it (which stays) and its number.
+struct TextPlace {
+    LineNode* above;   // null for the first line
+    int32_t line_no;
+};
+TextPlace text_place(const TextBuffer* t);
+// Back to the line after p.above, numbered p.line_no, without walking the
+// lines between (from the first line the walk goes to the top).  Only when
+// no line above that place was inserted or removed since.
+void text_return(TextBuffer* t, TextPlace p);
 
 // ------------------------------------------------------------ the current line
 int line_indent(const TextBuffer* t);                  // 0 without a line
@@ -142,6 +153,10 @@ void line_decode(const char* stored, char* chars, uint8_t* attrs);
 void line_insert_stored(TextBuffer* t, int base_indent, const char* s);
 // Replace the current line's indent and text (past the end: insert).
 void line_replace_stored(TextBuffer* t, int base_indent, const char* s);
+// The same for a stored text of `length` bytes (no NUL among them; none
+// needed after them), for callers that know the length.
+void line_insert_stored_n(TextBuffer* t, int base_indent, const char* s, size_t length);
+void line_replace_stored_n(TextBuffer* t, int base_indent, const char* s, size_t length);
 // Encode into encode_buffer, then insert / replace.
 void line_insert(TextBuffer* t, int base_indent, const char* chars, const uint8_t* attrs);
 void line_replace(TextBuffer* t, int base_indent, const char* chars, const uint8_t* attrs);
