@@ -6,6 +6,9 @@
 // dictionaries are skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -217,6 +220,42 @@ TEST_F(ShippedDictionary, AcceptsTheWordsOfCrowdedBeginnings) {
         std::string w = e2e_cp866(c.word);
         EXPECT_EQ(spell_check_word(w.c_str()) != 0, c.accepted) << c.word;
     }
+}
+
+// The disk dictionary's pieces kept in memory once read give the very
+// answers the small cache gives, reading each piece once: the stems of the
+// word list the dictionary was built from, and each with its last letter
+// changed, checked both ways.
+TEST_F(ShippedDictionary, KeptPiecesGiveTheAnswersOfTheSmallCache) {
+    std::ifstream list("/usr/share/hunspell/ru_RU.dic");
+    if (!list) GTEST_SKIP() << "no ru_RU.dic";
+    std::vector<std::string> words;
+    std::string line;
+    for (int n = 0; std::getline(list, line); ++n) {
+        if (n % 13 != 1) continue;
+        std::string w = e2e_cp866(line.substr(0, line.find('/')));
+        if (w.empty()) continue;
+        words.push_back(w);
+        w.back() = w.back() == char(0xAE) ? char(0xA0) : char(0xAE);   // о or а
+        words.push_back(w);
+    }
+    ASSERT_GT(words.size(), 10000u);
+    auto answers = [&]() {
+        std::string a;
+        for (const std::string& w : words) a += spell_check_word(w.c_str()) ? '1' : '0';
+        return a;
+    };
+    block_cache.keep = false;
+    std::string small = answers();
+    block_cache.keep = true;
+    uint32_t reads = block_cache.reads;
+    std::string kept = answers();
+    uint32_t first_pass = block_cache.reads - reads;
+    EXPECT_EQ(kept, small);
+    EXPECT_GT(std::count(small.begin(), small.end(), '1'), 5000);
+    EXPECT_LE(first_pass, disk_dictionary.kept_count);
+    EXPECT_EQ(answers(), small);
+    EXPECT_EQ(block_cache.reads - reads, first_pass) << "a kept piece was read again";
 }
 
 // What a user sees: with the shipped dictionaries only the misspelt word

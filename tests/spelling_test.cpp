@@ -193,6 +193,8 @@ TEST_F(SpellingFiles, BlockCacheReadsARangeOnceAndWideRangesBlockByBlock) {
     }
     put_all(build(source), false, true);
     ASSERT_EQ(load_both(), 1);
+    // The small cache alone, as when the heap has no room for the pieces.
+    block_cache.keep = false;
     uint32_t reads = block_cache.reads;
     dictionary_block_fetch(disk_dictionary, 2, 5, 10);
     EXPECT_EQ(block_cache.reads, reads + 1);
@@ -213,6 +215,7 @@ TEST_F(SpellingFiles, BlockCacheReadsARangeOnceAndWideRangesBlockByBlock) {
         w += char(0xE0);
         EXPECT_EQ(spell_check_word(w.c_str()), 0) << i;
     }
+    block_cache.keep = true;
 }
 
 TEST_F(SpellingFiles, MorphologyRules) {

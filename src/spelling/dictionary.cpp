@@ -39,6 +39,45 @@ void release(uint8_t*& p) {
     p = nullptr;
 }
 
+// The disk dictionary's kept pieces and their table go back to the heap.
+void kept_release(Dictionary& d) {
+    for (uint32_t j = 0; j < d.kept_count; ++j) mem_release(d.kept[j]);
+    mem_release(d.kept);
+    d.kept = nullptr;
+    d.kept_count = 0;
+}
+
+// A table for the pieces of a .VOC file of `length` bytes (none when the
+// heap has no room: the blocks are then read through the cache each time).
+void kept_make(Dictionary& d, long length) {
+    kept_release(d);
+    if (length <= DICT_FIRST_BLOCK_OFFSET) return;
+    uint64_t piece = uint64_t(DICT_BLOCK_SIZE) * DICT_CACHE_BLOCKS;
+    uint64_t count = (uint64_t(length - DICT_FIRST_BLOCK_OFFSET) + piece - 1) / piece;
+    if (count * sizeof(uint8_t*) >= HEAP_REQUEST_LIMIT) return;
+    d.kept = static_cast<uint8_t**>(mem_alloc_raw(uint32_t(count * sizeof(uint8_t*))));
+    if (!d.kept) return;
+    std::memset(d.kept, 0, size_t(count) * sizeof(uint8_t*));
+    d.kept_count = uint32_t(count);
+}
+
+// Piece j of the disk dictionary read into a block of its own, with zeros
+// after what the file holds; null when it cannot be had.
+uint8_t* kept_piece(Dictionary& d, uint32_t j) {
+    if (d.kept[j]) return d.kept[j];
+    constexpr long piece = long(DICT_BLOCK_SIZE) * DICT_CACHE_BLOCKS;
+    uint8_t* p = area_alloc(uint32_t(piece));
+    if (!p) return nullptr;
+    ++block_cache.reads;
+    long offset = DICT_FIRST_BLOCK_OFFSET + piece * long(j);
+    if (dos_seek(d.handle, offset, 0) != offset || dos_read(d.handle, p, piece) <= 0) {
+        mem_release(p);
+        return nullptr;
+    }
+    d.kept[j] = p;
+    return p;
+}
+
 void grammar_release() {
     release(grammar.extended);
     release(grammar.class_lists);
@@ -150,6 +189,7 @@ int dictionary_load_second(const char* voc, const char* vmp) {
     d.resident = 0;
     if (d.handle >= 0) dos_close(d.handle);
     block_cache.count = 0;
+    kept_release(d);
     d.handle = open_data_file(voc, DOS_READ);
     if (d.handle < 0) return 0;
     int hm = open_data_file(vmp, DOS_READ);
@@ -165,6 +205,7 @@ int dictionary_load_second(const char* voc, const char* vmp) {
         d.handle = -1;
         return 0;
     }
+    kept_make(d, dos_file_length(d.handle));
     return 1;
 }
 
@@ -173,6 +214,7 @@ void dictionary_unload_all() {
     grammar.loaded = 0;
     for (Dictionary* d : {&resident_dictionary, &disk_dictionary}) {
         index_release(*d);
+        kept_release(*d);
         release(d->blocks);
         d->block_bytes = 0;
         if (d->handle >= 0) dos_close(d->handle);
@@ -207,6 +249,10 @@ const uint8_t* dictionary_block_fetch(Dictionary& d, uint32_t first, uint32_t k,
         return d.blocks + DICT_BLOCK_SIZE * k;
     }
     BlockCache& c = block_cache;
+    if (c.keep && d.handle >= 0 && k / DICT_CACHE_BLOCKS < d.kept_count) {
+        // The dictionary is read once: every piece stays in memory.
+        if (uint8_t* p = kept_piece(d, k / DICT_CACHE_BLOCKS)) return p + DICT_BLOCK_SIZE * (k % DICT_CACHE_BLOCKS);
+    }
     if (k - c.first < c.count) return c.data + DICT_BLOCK_SIZE * (k - c.first);
     if (d.handle < 0) return empty_block;
     uint32_t from = k, count = 1;

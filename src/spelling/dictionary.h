@@ -28,6 +28,10 @@ struct Dictionary {
     uint32_t block_bytes = 0;
     int handle = -1;                  // disk: the .VOC file, open for the run
     int resident = 0;
+    // disk: the blocks kept once read, DICT_CACHE_BLOCKS to a piece
+    // (piece j holds blocks 32j..32j+31), null for a piece not read yet.
+    uint8_t** kept = nullptr;
+    uint32_t kept_count = 0;
 };
 extern Dictionary resident_dictionary;
 extern Dictionary disk_dictionary;
@@ -41,6 +45,7 @@ struct BlockCache {
     uint32_t first = 0;
     uint32_t count = 0;
     uint32_t reads = 0;               // file reads made (tests)
+    bool keep = true;                 // keep the disk dictionary's pieces once read
 };
 extern BlockCache block_cache;
 
