@@ -182,20 +182,26 @@ int spell_check_text(TextBuffer* text) {
     char word[256];
     // The number in the first eight characters, the word after them.
     char line[8 + 256];
+    // The word being checked is painted on the menu line only when the
+    // check stops at it or ends: painting every word would cost more than
+    // checking it.
+    bool any = false;
     for (;;) {
         scan_token(text, word);
         if (!word[0]) break;
-        if (!key_buffer_empty() &&
-            check_prompt(continue_ru(), continue_en, CP866("Вы хотите остановить проверку"),
-                         "Do you want to stop checking")) {
-            text->column = screen_column_of(text, text->column);
-            result = 1;
-            break;
+        if (!key_buffer_empty()) {
+            if (any) show_menu_line(line);
+            if (check_prompt(continue_ru(), continue_en, CP866("Вы хотите остановить проверку"),
+                             "Do you want to stop checking")) {
+                text->column = screen_column_of(text, text->column);
+                result = 1;
+                break;
+            }
         }
         if (!token_is_checked(word)) continue;
         std::snprintf(line, sizeof line, "%4d    ", int(text_line_no(text)));
         std::snprintf(line + 8, sizeof line - 8, "%s", word);
-        show_menu_line(line);
+        any = true;
         if (spell_word_ok(word)) continue;
         std::memcpy(line, pick_message(CP866("ОШИБКА: "), "ERROR:  "), 8);
         if (check_prompt(continue_ru(), continue_en, line, line)) {
@@ -212,7 +218,11 @@ int spell_check_text(TextBuffer* text) {
         if (!check_prompt(CP866("Чтобы вставить слово в словарь нажмите ENTER, иначе-ESC"),
                           "To enter word into word dictionary press ENTER, otherwize-ESC", line, line))
             work_dictionary_insert(word);
+        any = false;                                 // the dialog's line stays
     }
+    // The last word checked, as the line would show it had every word been
+    // painted.
+    if (any && !result) show_menu_line(line);
     text->block_mode = 0;
     return result;
 }
