@@ -71,6 +71,8 @@ class Bench:
         self.rows = []       # (operation, skriban, peer name, peer value, ratio, note)
         self.micro = []      # (name, median, unit, counters)
         self.notes = []
+        self.scale_table = []
+        self.scale_notes = []
         self.cpu = {}        # command name: mean user + system seconds of the last hyperfine
 
     # ------------------------------------------------------------ helpers
@@ -134,6 +136,127 @@ class Bench:
             ratio = f"{skr / peer_value:.2f}"
         self.rows.append((op, fmt_value(skr, unit), peer, fmt_value(peer_value, unit), ratio, note))
         log(f"  {op} | {fmt_value(skr, unit)} | {peer} {fmt_value(peer_value, unit)} | {ratio} {note}")
+
+    # ------------------------------------------------------ scaling table
+    def scale_rows(self):
+        """Each operation at every size of BENCH_SIZES (megabytes, default
+        0.2 2 20 100) against its peer, the time per MB, and the largest
+        text that opens with the default settings (BENCH_LARGEST MB,
+        default 1024; 0 skips it)."""
+        sizes = os.environ.get("BENCH_SIZES", "0.2 2 20 100").split()
+        log("scaling table: " + " ".join(sizes) + " MB")
+        rc, out, err = run([sys.executable, os.path.join(HERE, "inputs", "scale_inputs.py"), self.work] + sizes,
+                           timeout=1800)
+        if rc != 0:
+            self.notes.append("the scaling inputs could not be made: " + err.strip()[:120])
+            return
+        try:
+            with open(self.path("WORD"), encoding="utf-8") as f:
+                word = f.read().strip()
+        except OSError:
+            word = "для"
+        empty = self.write_keys("EMPTY.KEYS", "")
+        save = self.write_keys("SAVE.KEYS", "x{BACKSPACE}" + SAVE_KEYS)
+        fmt_keys = self.write_keys("FORMAT.KEYS", FORMAT_BELOW_KEYS + SAVE_KEYS)
+        repl = self.write_keys("REPLACE.KEYS", replace_keys(word, "ради") + SAVE_KEYS)
+        vim = "vim -u NONE -N -n -i NONE -es -c q"
+        ops = [
+            ("open and quit", lambda n: [("skriban", self.skr_cmd(empty, n + ".TXT")),
+                                         ("peer", vim.split() + [n + ".UTF8.TXT"])], "`vim -es`"),
+            ("load and save", lambda n: [("skriban", self.skr_cmd(save, "W.TXT")),
+                                         ("peer", ["cp", n + ".TXT", "COPY.TXT"])], "`cp`"),
+            ("reformat all (justify, hyphenate) and save",
+             lambda n: [("skriban", self.skr_cmd(fmt_keys, "W.TXT")),
+                        ("peer", ["sh", "-c", f"fmt -w 62 {n}.866LF.TXT >FMT.OUT"])], "`fmt -w 62`"),
+            ("replace all and save", lambda n: [("skriban", self.skr_cmd(repl, "W.TXT")),
+                                                ("peer", ["sh", "-c", f"sed 's/{word}/ради/g' {n}.UTF8.TXT >SED.OUT"])],
+             "`sed s///g`"),
+        ]
+        results = {}   # (op, size): (skriban s, peer s)
+        for size in sizes:
+            n = "S" + size
+            mb = float(size)
+            runs = self.runs if mb <= 2 else max(3, self.runs // 3) if mb <= 20 else 3
+            for op, cmds, peer in ops:
+                t, err = self.hyperfine(cmds(n), runs=runs,
+                                        prepare=f"cp {shlex.quote(self.path(n + '.TXT'))} {shlex.quote(self.path('W.TXT'))}")
+                results[(op, size)] = (t.get("skriban"), t.get("peer"), err)
+                log(f"  {op} {size} MB: {t} {err or ''}")
+        header = "| operation | peer | " + " | ".join(f"{s} MB" for s in sizes) + \
+                 " | ms per MB: " + " / ".join(sizes) + " |"
+        lines = [header, "|---|---|" + "---:|" * len(sizes) + "---|"]
+        for op, _, peer in ops:
+            cells, per_mb = [], []
+            for size in sizes:
+                skr, other, err = results[(op, size)]
+                if isinstance(skr, float) and isinstance(other, float) and other > 0:
+                    cells.append(f"{fmt_value(skr, 's')} / {fmt_value(other, 's')} = **{skr / other:.2f}**")
+                    per_mb.append(f"{skr * 1000 / float(size):.2f}")
+                else:
+                    cells.append(err or "not measured")
+                    per_mb.append("-")
+            lines.append(f"| {op} | {peer} | " + " | ".join(cells) + " | " + " / ".join(per_mb) + " |")
+        self.scale_table = lines
+        self.scale_spelling()
+        self.scale_largest()
+
+    def scale_spelling(self):
+        """The whole-text check of the 2 MB text against `hunspell -l`: every
+        word it does not know answered with ENTER (go on) and ESC (not into
+        the working dictionary)."""
+        if not have("hunspell") or not os.path.exists(self.path("S2.TXT")):
+            self.scale_notes.append("spelling: hunspell or the 2 MB text is missing")
+            return
+        check = "{F10}" + pick(1) + pick(0)
+        shutil.copyfile(self.path("S2.TXT"), self.path("W.TXT"))
+        # How many words stop the check: answer too many, and count the
+        # ENTERs that reached the text as new lines.
+        many = 60000
+        probe = self.write_keys("SPELL.PROBE.KEYS", check + "{ENTER}{ESC}" * many)
+        screen = self.path("spell.screen")
+        before = count_lines(self.path("S2.TXT"))
+        rc, _, se = run(self.skr_cmd(probe, "W.TXT", screen=screen), cwd=self.work, timeout=1200)
+        after = self.line_count_shown(screen)
+        if rc != 0 or after < before:
+            self.scale_notes.append(f"spelling: the check did not run (status {rc}) {se.strip()[:80]}")
+            return
+        stops = many - (after - before)
+        keys = self.write_keys("SPELL.KEYS", check + "{ENTER}{ESC}" * stops)
+        t, err = self.hyperfine([("skriban", self.skr_cmd(keys, "W.TXT")),
+                                 ("peer", ["sh", "-c", "hunspell -d ru_RU -l S2.UTF8.TXT >HUN.OUT"])],
+                                prepare=f"cp {shlex.quote(self.path('S2.TXT'))} {shlex.quote(self.path('W.TXT'))}")
+        rc, out, _ = run("sort -u HUN.OUT | wc -l", cwd=self.work)
+        self.row("check the spelling of the whole 2 MB text", t.get("skriban", err), "`hunspell -l`",
+                 t.get("peer", err), f"{stops} stops answered ENTER ESC; hunspell lists {out.strip()} words")
+
+    def scale_largest(self):
+        """The largest text that opens with the default settings."""
+        size = os.environ.get("BENCH_LARGEST", "1024")
+        if float(size) <= 0:
+            return
+        rc, out, err = run([sys.executable, os.path.join(HERE, "inputs", "scale_inputs.py"), self.work, size],
+                           timeout=3600)
+        name = "S" + size + ".TXT"
+        if rc != 0 or not os.path.exists(self.path(name)):
+            self.scale_notes.append(f"largest text: the {size} MB input could not be made")
+            return
+        empty = self.path("EMPTY.KEYS")
+        screen = self.path("large.screen")
+        started = time.time()
+        rc, _, se = run(["/usr/bin/time", "-f", "%M"] + self.skr_cmd(empty, name, screen=screen),
+                        cwd=self.work, timeout=3600)
+        took = time.time() - started
+        shown = self.line_count_shown(screen)
+        lines = count_lines(self.path(name))
+        rss = se.strip().splitlines()[-1] if se.strip() else "?"
+        ok = rc == 0 and shown == lines
+        self.scale_notes.append(
+            f"largest text tried: {size} MB ({lines} lines) with the default memory: "
+            + (f"opens, all {shown} lines, in {took:.1f} s, peak memory {int(rss) // 1024 if rss.isdigit() else rss} MB"
+               if ok else f"does not open (status {rc}, lines shown {shown}) {se.strip()[:100]}"))
+        for f in (name, "S" + size + ".866LF.TXT", "S" + size + ".UTF8.TXT"):
+            if os.path.exists(self.path(f)):
+                os.remove(self.path(f))
 
     # -------------------------------------------------- whole-program rows
     def row_open_quit(self):
@@ -569,7 +692,9 @@ def main():
     started = time.time()
     inputs_ok = os.path.exists(b.path("BIG.TXT"))
     steps = [b.row_open_quit, b.row_load_save, b.row_reformat, b.row_paginate, b.row_print_pdf, b.row_replace,
-             b.row_cut_paste, b.row_typing, b.row_memory, b.micro_rows, b.all_micro]
+             b.row_cut_paste, b.row_typing, b.row_memory, b.scale_rows, b.micro_rows, b.all_micro]
+    if os.environ.get("BENCH_ONLY") == "scale":
+        steps = [b.scale_rows]
     if not os.path.exists(a.skriban):
         b.notes.append(f"the program was not built ({a.build_note or a.skriban}): its rows are empty")
     for step in steps:
@@ -616,6 +741,14 @@ def main():
            "## Results", "", table(b.rows), ""]
     if b.notes:
         md += ["Notes:", ""] + [f"- {n}" for n in b.notes] + [""]
+    if b.scale_table:
+        md += ["## Scaling", "",
+               "The same operations on texts of every size (the prose of `BIG.TXT` repeated, made by "
+               "`bench/inputs/scale_inputs.py`; `BENCH_SIZES` chooses the sizes): SKRIBAN's time / the "
+               "peer's = **ratio**, medians of 3 runs at 20 MB and above; the last column is SKRIBAN's "
+               "time per MB at each size.  vim opens the UTF-8 twin in Ex mode (`vim -u NONE -es -c q`), "
+               "no terminal.", "", *b.scale_table, ""]
+        md += [f"- {n}" for n in b.scale_notes] + [""]
     if b.micro:
         md += ["## Every micro benchmark of the areas (one run each)", "",
                "| benchmark | time per iteration | counters |", "|---|---:|---|"]
