@@ -279,9 +279,12 @@ void run_note_at(uint16_t a, uint8_t* base, uint32_t off, uint32_t f) {
 // free block, or the largest of all when it holds a run of free blocks
 // (merging a run can make any size).  A search that leaves an arena asks the
 // tree for the next arena worth visiting, so that arenas that could only be
-// passed over are not visited one by one.  A leaf is brought up to date
-// whenever its arena stops being worked on: when the search leaves it or
-// returns, when a block is released in it, when it is made.
+// passed over are not visited one by one.  Every leaf is exact but that of
+// the current arena, which is brought up to date when it stops being the
+// current one (the search leaves it, a block is released elsewhere): the
+// allocations that fill it one after another then change no leaf, and a
+// query never reads its leaf, as it asks for arenas after it or touches it
+// first.
 std::vector<uint16_t> arena_tree;   // arena_tree[1] the root; leaves from tree_leaves
 uint32_t tree_leaves = 0;
 
@@ -392,6 +395,7 @@ bool arena_new(uint32_t n) {
                        span);
     if (heap_state.last_arena) word_set(base_of(heap_state.last_arena), OFF_NEXT, number);
     if (!heap_state.first_arena) heap_state.first_arena = number;
+    if (heap_state.current_arena) summary_touch(heap_state.current_arena);
     heap_state.last_arena = heap_state.current_arena = number;
     return true;
 }
@@ -508,7 +512,6 @@ void* heap_search(uint32_t r) {
                 free_mark(a, off + 2 + r, f - r - 2);
                 run_note_at(a, base, off + 2 + r, f - r - 2);
             }
-            summary_touch(a);
             heap_state.current_arena = a;
             word_set(base, OFF_ROVER, off + 2 + r);
             return base + off + 2;
@@ -542,7 +545,7 @@ void release_in(uint16_t a, void* p) {
     free_mark(a, off - 2, w);
     run_note_at(a, base, off - 2, w);
     run_note_before(a, base, off - 2);
-    summary_touch(a);
+    if (heap_state.current_arena != a) summary_touch(heap_state.current_arena);
     heap_state.current_arena = a;
     word_set(base, OFF_ROVER, HEAP_FIRST_BLOCK);
 }
@@ -687,7 +690,8 @@ bool heap_check(const char** why) {
         for (uint32_t z = 0; z < ZONES; ++z)
             if (x.zone_max[z] != max8(x.node_max + z * FAN)) return fail("a zone's maximum disagrees");
         if (x.top_max != max8(x.zone_max)) return fail("the arena's maximum disagrees");
-        if (tree_leaves < count || arena_tree[tree_leaves + a - 1] != arena_key(a))
+        if (tree_leaves < count ||
+            (a != heap_state.current_arena && arena_tree[tree_leaves + a - 1] != arena_key(a)))
             return fail("the summary over the arenas disagrees with an arena");
         tail = a;
         a = word_at(base, OFF_NEXT);
