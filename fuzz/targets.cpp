@@ -895,11 +895,20 @@ int fuzz_dictionary(const uint8_t* data, size_t size) {
             fence.allow(d->index, size_t(d->record_count) * DICT_INDEX_RECORD + 2);
             fence.allow(d->blocks, d->block_bytes + 2);
         }
+        // Inside the fence through the small cache alone: keeping pieces
+        // would allocate.
+        block_cache.keep = false;
         for (const std::string& w : words) {
             int first = spell_check_word(w.c_str());
             if (spell_check_word(w.c_str()) != first) fail(name, "a word checked twice gave two answers");
         }
     }
+    // The pieces kept in memory give the answers of the small cache.
+    std::vector<int> small;
+    for (const std::string& w : words) small.push_back(spell_check_word(w.c_str()));
+    block_cache.keep = true;
+    for (size_t i = 0; i < words.size(); ++i)
+        if (spell_check_word(words[i].c_str()) != small[i]) fail(name, "a kept piece gave another answer");
     dictionary_unload_all();
     if (disk_dictionary.handle >= 0) fail(name, "the disk dictionary stayed open");
     if (heap_stats().used_blocks != blocks_before) fail(name, "unloading did not give back every block");
