@@ -15,6 +15,8 @@ int robust_stored_length(const char* stored) {
             unsigned char c = p[1];
             if (c == STORED_ESCAPE) { ++p; ++n; continue; }
             if ((c >= '0' && c <= '7') || c == '_' || c == '.') { ++p; continue; }
+            // A character CP866 lacks: 0xFF, its slot 1..15, its class byte.
+            if (c >= 1 && c <= 15 && p[2]) { p += 2; ++n; continue; }
         }
         ++n;
     }

@@ -12,7 +12,8 @@ set -eu
 # cairo and the Liberation and DejaVu faces; its tests use the CUPS server and
 # client, the cups-pdf queue (and the ghostscript it calls) and poppler's
 # pdftotext.  SDL2 and X11 build the pixel window, Xvfb and xdotool drive
-# it in its tests.
+# it in its tests.  libuchardet guesses the encoding of a text file;
+# manpages-ru gives real Russian files for the encoding round trips.
 PACKAGES="build-essential cmake ninja-build pkg-config
 libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
 clang tmux console-data
@@ -20,7 +21,8 @@ libhyphen-dev hyphen-ru hunspell-ru debian-faq-ru par
 man-db dpkg-dev file lintian
 libcairo2-dev fonts-liberation2 fonts-dejavu-core
 cups cups-client printer-driver-cups-pdf ghostscript poppler-utils enscript
-libsdl2-dev libx11-dev xvfb xdotool"
+libsdl2-dev libx11-dev xvfb xdotool
+libuchardet-dev manpages-ru"
 
 missing=""
 for p in $PACKAGES; do

@@ -195,10 +195,13 @@ E2eRun e2e_run(const E2eOptions& o) {
     if (o.screen) args.push_back("--screen=" + scratch.at("screen.txt"));
     for (const auto& a : o.args) args.push_back(a);
 
-    // The environment: ours without SKRIBAN_*, then the run's.
+    // The environment: ours without SKRIBAN_* and the locale, then the run's.
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "SKRIBAN_", 8) != 0) env.push_back(*e);
+        // The locale of the run is the test's (new texts follow it).
+        if (std::strncmp(*e, "SKRIBAN_", 8) != 0 && std::strncmp(*e, "LANG=", 5) != 0 &&
+            std::strncmp(*e, "LC_", 3) != 0)
+            env.push_back(*e);
     if (!o.clock.empty()) env.push_back("SKRIBAN_CLOCK=" + o.clock);
     if (!o.adapter.empty()) env.push_back("SKRIBAN_ADAPTER=" + o.adapter);
     if (o.data_dir == "none") env.push_back("SKRIBAN_DATA=");

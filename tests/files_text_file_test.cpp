@@ -433,14 +433,15 @@ TEST_F(TextFileTest, LoadThenSaveGivesTheseBytes) {
          "first\r\n   indented\r\n\r\n\xFF" "1italic\xFF" "0 and \xFF_under\xFF.more\r\n\x0C page\r\n"},
         {"an escape pair at the line end has no effect and goes", "\xFF_u\xFF.\r\n", "\xFF_u\r\n"},
         {"Russian text", "\x8F\xE0\xA8\xA2\xA5\xE2\r\n", "\x8F\xE0\xA8\xA2\xA5\xE2\r\n"},
-        {"LF-only lines keep their lines, saved with CR LF", "ab\ncd\n", "ab\r\ncd\r\n"},
-        {"lone CRs", "a\rb", "a\r\nb\r\n"},
-        {"final 0x1A", "a\r\nb\x1A", "a\r\nb\r\n"},
-        {"NULs dropped", std::string("a\0b\r\n", 5), "ab\r\n"},
-        {"tabs expanded", "\tx\r\n", "        x\r\n"},
-        {"600 characters: 250, 250, 100", a600, a600.substr(0, 250) + "\r\n" + a600.substr(0, 250) + "\r\n" +
-                                                a600.substr(0, 100) + "\r\n"},
-        {"trailing blanks dropped", "x  \r\n", "x\r\n"},
+        // Lines the user has not edited keep their bytes, whatever the
+        // store made of them.
+        {"LF-only lines come back with LF", "ab\ncd\n", "ab\ncd\n"},
+        {"lone CRs and no line end at the end", "a\rb", "a\rb"},
+        {"final 0x1A", "a\r\nb\x1A", "a\r\nb\x1A"},
+        {"NULs", std::string("a\0b\r\n", 5), std::string("a\0b\r\n", 5)},
+        {"tabs", "\tx\r\n", "\tx\r\n"},
+        {"600 characters", a600, a600},
+        {"trailing blanks", "x  \r\n", "x  \r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

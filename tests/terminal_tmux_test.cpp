@@ -108,7 +108,8 @@ struct TmuxPane {
     explicit TmuxPane(const std::string& term, const std::string& program = "", const std::string& setup = "") {
         static int counter = 0;
         server = "skr-term-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-        // The program's pid lands in "pid"; after it ends, the terminal's
+        // The locale is left out (new texts follow it; a test that wants
+        // one names it).  The program's pid lands in "pid"; after it ends, the terminal's
         // state lands in "stty" and "done" marks the end.
         std::string env = "SKRIBAN_CLOCK='2026-03-14 09:26:53' SKRIBAN_KEY_LOG=" + quote(dir.at("keys.log")) +
                           " SKR_TERMINAL_HARNESS=" + quote(dir.path);
@@ -120,7 +121,7 @@ struct TmuxPane {
         // the headless runs; here the check is left out.
         const char* asan = std::getenv("ASAN_OPTIONS");
         env += " ASAN_OPTIONS=" + quote(std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0");
- std::string inner = "echo $$ > pid; " + setup + " exec env " + env + " " + (program.empty() ? quote(SKRIBAN_EXE) : program);
+ std::string inner = "echo $$ > pid; " + setup + " exec env -u LANG -u LC_ALL -u LC_CTYPE " + env + " " + (program.empty() ? quote(SKRIBAN_EXE) : program);
         std::string script = "cd " + quote(dir.path) + " && sh -c " + quote(inner) +
                              "; echo status=$? > status; stty -a > stty; echo done > done; sleep 600";
         tmux("-f /dev/null new-session -d -x 80 -y 25 " + quote(script));

@@ -1,6 +1,7 @@
 // The edit command loop: the working copy of the text, the line being
 // changed, the cursor and the incremental screen output.
 #include "editor/edit_loop.h"
+#include "text/wide_chars.h"
 
 #include <cstring>
 
@@ -163,6 +164,12 @@ static void screen_render(const char* chars, const uint8_t* attrs, char* out, in
             font = a & ATTR_FONT_MASK;
             out[n++] = (char)STORED_ESCAPE;
             out[n++] = (char)('0' + font);
+        }
+        if (int slot = attr_wide_slot(a)) {   // a character CP866 lacks
+            out[n++] = (char)STORED_ESCAPE;
+            out[n++] = (char)slot;
+            out[n++] = chars[i];
+            continue;
         }
         out[n++] = chars[i];
         if ((unsigned char)chars[i] == STORED_ESCAPE) out[n++] = (char)STORED_ESCAPE;

@@ -1,6 +1,7 @@
 // Font and attribute commands and re-coding between the two national code
 // tables.
 #include "editor/fonts.h"
+#include "text/wide_chars.h"
 
 #include <cstring>
 
@@ -41,7 +42,7 @@ const uint8_t recode_to_euro[128] = {
 
 uint8_t font_transform_apply(FontTransform transform, uint8_t attr, int a) {
     switch (transform) {
-    case FONT_SET: return (uint8_t)(a & ATTR_FONT_MASK);
+    case FONT_SET: return (uint8_t)((attr & ATTR_WIDE_MASK) | (a & ATTR_FONT_MASK));
     case FONT_UNDERLINE: return (uint8_t)(attr ^ ATTR_UNDERLINE);
     case FONT_ITALIC: return (uint8_t)(attr ^ ATTR_ITALIC);
     case FONT_BOLD: return (uint8_t)(attr ^ ATTR_BOLD);
@@ -50,7 +51,7 @@ uint8_t font_transform_apply(FontTransform transform, uint8_t attr, int a) {
 }
 
 uint8_t attr_alternative_group(uint8_t attr) {
-    return (uint8_t)((((attr & ATTR_FONT_MASK) + 4) % 8) | (attr & ATTR_UNDERLINE));
+    return (uint8_t)((((attr & ATTR_FONT_MASK) + 4) % 8) | (attr & (int(ATTR_UNDERLINE) | int(ATTR_WIDE_MASK))));
 }
 
 // The block operation that applies a font command to every character.
@@ -90,6 +91,7 @@ void recode_block_chars(TextBuffer* text, const uint8_t* table) {
         if (c == STORED_ESCAPE) {
             unsigned char d = (unsigned char)stored[i + 1];
             if ((d >= '0' && d <= '9') || d == '_' || d == '.' || d == STORED_ESCAPE) ++i;
+            else if (stored_wide_slot(d) && stored[i + 2]) i += 2;   // a character CP866 lacks stays
             continue;
         }
         if (c >= 0x80) stored[i] = (char)table[c - 0x80];

@@ -164,3 +164,5 @@ const char* CP866(const char* utf8) {
     by_address[utf8] = entry;
     return entry->converted.c_str();
 }
+
+uint32_t cp866_unicode(uint8_t b) { return kGlyph[b]; }

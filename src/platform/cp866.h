@@ -20,6 +20,9 @@ const char* cp866_to_utf8(uint8_t b);
 // 0x7F map back to those bytes.
 int utf8_to_cp866(uint32_t codepoint);
 
+// The Unicode code point of a CP866 byte as the PC shows it.
+uint32_t cp866_unicode(uint8_t b);
+
 // Whole strings.  From UTF-8: invalid sequences and characters without a
 // CP866 form become '?'.  To UTF-8: control characters (0x00-0x1F, 0x7F)
 // stay as they are, every other byte takes its Unicode form.

@@ -3,6 +3,7 @@
 // the text segment; graphics mode hands the cell to the glyph renderer.
 // Both keep the platform's record of what each cell shows.
 #include "screen/window.h"
+#include "text/wide_chars.h"
 
 #include <cstring>
 
@@ -163,6 +164,24 @@ void screen_put_char(uint8_t ch) {
     column_advance(1);
 }
 
+// The look-alike of a character CP866 lacks: in text mode in the colours
+// of the window with the intensity bit turned over, in graphics mode
+// underlined (the upper fonts' faint form is taken by fonts 4-7).
+void screen_put_wide(uint8_t glyph) {
+    int col = pen.column;
+    if (col >= pen.clip_left && col <= pen.clip_right && on_screen(pen.row, col)) {
+        if (run_state.graphics_mode) {
+            uint8_t underline = pen.underline;
+            pen.underline = 8;
+            graphics_put_char(pen.row, int16_t(col), glyph);
+            pen.underline = underline;
+        } else {
+            text_cell_write(pen.row, col, glyph, ScreenAttr(effective_attribute() ^ 0x08));
+        }
+    }
+    column_advance(1);
+}
+
 void select_font_number(uint8_t font) {
     pen.font = uint8_t(font & 7);
     pen.font_bitmap = screen_font_bitmap(pen.font);
@@ -190,6 +209,10 @@ void screen_put_text(const char* text) {
         } else if (e == 0xFF) {
             screen_put_char(0xFF);
             ++s;
+        } else if (stored_wide_slot(e) && s[1]) {
+            // A character CP866 lacks: its look-alike, marked.
+            screen_put_wide(wide_glyph(s[1], e));
+            s += 2;
         } else {
             // one 0xFF, and the byte after it is read again as usual
             screen_put_char(0xFF);

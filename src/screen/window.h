@@ -83,6 +83,8 @@ extern DrawState pen;
 void screen_goto(int16_t row, int16_t col);
 // One cell when the column lies in the clip; the column advances always.
 void screen_put_char(uint8_t ch);
+// The look-alike glyph of a character CP866 lacks, in its marked colours.
+void screen_put_wide(uint8_t glyph);
 // A NUL-terminated text with the 0xFF escapes: '_' underline on, '.' off,
 // '0'..'7' font, 0xFF one 0xFF character, anything else one 0xFF character
 // and then that byte as usual.  Underline and font stay as the text left them.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/cp866.h"
+#include "text/encoding.h"
 #include "platform/headless.h"
 #include "platform/pc.h"
 #include "platform/pc_internal.h"
@@ -110,6 +111,10 @@ int main(int argc, char** argv) {
         } else if (std::strncmp(a, "--png=", 6) == 0) {
             png_path = absolute_path(a + 6);
             if (png_path.empty()) refuse("skriban: --png= needs a file name");
+        } else if (std::strncmp(a, "--encoding=", 11) == 0) {
+            if (!encoding_parse(a + 11, encoding_forced))
+                refuse(std::string("skriban: --encoding=") + (a + 11) +
+                       ": not an encoding (utf-8, cp866, cp1251, koi8-r, auto)");
         } else if (std::strncmp(a, "--memory=", 9) == 0) {
             if (!dos_parse_size(a + 9, memory))
                 refuse(std::string("skriban: --memory=") + (a + 9) + ": not a size (for example 256M, 640K)");
@@ -117,6 +122,7 @@ int main(int argc, char** argv) {
             refuse(std::string("skriban: unknown option ") + a + " (see --help)");
         }
     }
+    encoding_use_locale();
     if (const char* clock = dos_getenv("SKRIBAN_CLOCK")) {
         DosDateTime dt;
         if (!pc_parse_clock(clock, dt))

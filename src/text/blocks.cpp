@@ -2,6 +2,7 @@
 // its indent spaces, so columns here are screen columns (the indent counts),
 // and every line built that way is cut at column 250 before it is stored.
 #include "text/blocks.h"
+#include "text/wide_chars.h"
 
 #include <algorithm>
 #include <cstring>
@@ -198,7 +199,10 @@ void block_to_pocket(TextBuffer* src, TextBuffer* dest, int move, int as_lines) 
     text_move(dest, -count);
 }
 
-uint8_t attr_set_font(uint8_t, int font, int) { return (uint8_t)(font & ATTR_FONT_MASK); }
+// A character CP866 lacks stays itself (bits 4-7) whatever its font.
+uint8_t attr_set_font(uint8_t attr, int font, int) {
+    return (uint8_t)((attr & ATTR_WIDE_MASK) | (font & ATTR_FONT_MASK));
+}
 uint8_t attr_toggle_underline(uint8_t attr, int, int) { return attr ^ ATTR_UNDERLINE; }
 uint8_t attr_toggle_italic(uint8_t attr, int, int) { return attr ^ ATTR_ITALIC; }
 uint8_t attr_toggle_bold(uint8_t attr, int, int) { return attr ^ ATTR_BOLD; }

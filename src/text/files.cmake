@@ -2,4 +2,11 @@
 list(APPEND SKR_SOURCES
   src/text/text_file.cpp
   src/text/load_memory.cpp
+  src/text/encoding.cpp
+  src/text/wide_chars.cpp
 )
+
+# The encoding guess of text files: the system's libuchardet.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET uchardet)
+cmake_language(DEFER CALL target_link_libraries skriban_core PUBLIC PkgConfig::UCHARDET)

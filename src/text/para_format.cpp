@@ -2,6 +2,7 @@
 // right margin: the word reader that consumes the source lines, the break
 // search with the hyphenation test, and justification.
 #include "text/para.h"
+#include "text/wide_chars.h"
 #include "text/para_internal.h"
 
 #include <algorithm>
@@ -212,6 +213,12 @@ int word_read(int w) {
             } else if (char_is_digit(c)) {
                 run.font = uint8_t((c - '0') & ATTR_FONT_MASK);
                 run.offset += 2;
+            } else if (stored_wide_slot(c) && s[run.offset + 2]) {
+                // A character CP866 lacks: its class byte, its slot kept.
+                if (!word_append(w + len, s[run.offset + 2])) return len;
+                run.attrs[w + len] = uint8_t(run.attrs[w + len] | (c << ATTR_WIDE_SHIFT));
+                ++len;
+                run.offset += 3;
             } else {
                 if (!word_append(w + len, STORED_ESCAPE)) return len;
                 ++len;

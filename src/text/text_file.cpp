@@ -21,6 +21,8 @@
 #include "base/errors.h"
 #include "base/messages.h"
 #include "text/load_memory.h"
+#include "text/encoding.h"
+#include "text/wide_chars.h"
 #include "text/text_store.h"
 
 // ------------------------------------------------------------ the file buffer
@@ -380,7 +382,8 @@ static void line_tidy(std::string& line, const std::vector<size_t>& lone) {
         }
         out += (char)0xFF;
         unsigned char next = u + 1 < keep ? (unsigned char)line[units[u + 1].at] : 0;
-        if (next == 0xFF || next == '.' || next == '_' || (next >= '0' && next <= '9')) out += (char)0xFF;
+        if (next == 0xFF || next == '.' || next == '_' || (next >= '0' && next <= '9') || stored_wide_slot(next))
+            out += (char)0xFF;
     }
     line.swap(out);
 }
@@ -488,6 +491,49 @@ static bool is_device(const char* path) {
     return stat(path, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
 }
 
+// The whole file into `bytes`; false after a read error.
+static bool file_read_all(int h, std::vector<unsigned char>& bytes) {
+    long length = dos_file_length(h);
+    if (length > 0) bytes.reserve((size_t)length);
+    for (;;) {
+        long n = dos_read(h, file_buffer, FILE_BUFFER_SIZE);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.insert(bytes.end(), file_buffer, file_buffer + n);
+    }
+}
+
+static LineEnd first_line_end(const std::vector<unsigned char>& b) {
+    for (size_t i = 0; i < b.size(); ++i) {
+        if (b[i] == '\n') return LineEnd::lf;
+        if (b[i] == '\r') return i + 1 < b.size() && b[i + 1] != '\n' ? LineEnd::cr : LineEnd::crlf;
+    }
+    return LineEnd::crlf;
+}
+
+// Once per load, on the message line: what the file holds that its lines,
+// once edited, do not give back as they were (an unedited line is saved
+// with its bytes), and the bytes that are shown as placeholders.
+static void load_report_show(const LoadReport& r) {
+    std::string ru = CP866("Внимание:"), en = "Note:";
+    auto item = [&](long count, const char* r_text, const char* e_text) {
+        if (!count) return;
+        ru += " ";
+        ru += CP866(r_text);
+        ru += " " + std::to_string(count) + ";";
+        en += std::string(" ") + e_text + " " + std::to_string(count) + ";";
+    };
+    item(r.invalid, "ошибочных байтов", "bad bytes");
+    item(r.lost, "символов заменено на ?", "characters became ?");
+    item(r.tabs, "табуляций", "tabs");
+    item(r.long_lines, "длинных строк разрезано", "long lines cut");
+    item(r.nuls, "байтов NUL", "NUL bytes");
+    ru += CP866(" исправленные строки запишутся без них");
+    en += " lines you edit are saved without them";
+    // A note, not a question: the lines keep their bytes until edited.
+    notice_message_line(pick_message(ru.c_str(), en.c_str()));
+}
+
 int text_load(TextBuffer* text, const char* path) {
     if (!path) path = "";
     if (run_state.startup_done)
@@ -502,15 +548,35 @@ int text_load(TextBuffer* text, const char* path) {
     file_handle = h;
     bool ok = true;
     const uint64_t in_use_start = dos_mem_in_use();
+    LoadReport report;
+    FileForm form;
+    bool escapes = false;   // read by the reader of this program's own CP866 files
     try {
         ErrorFrame frame;
         text_clear(text);
         // A block marked in the old lines has nothing left to stand on.
         text->block_mode = 0;
+        // The whole file first: its encoding is guessed from all of it.
+        std::vector<unsigned char> bytes;
+        if (!file_read_all(h, bytes)) ok = false;
+        form.encoding = encoding_forced >= 0 ? (TextEncoding)encoding_forced
+                                            : encoding_detect(bytes.data(), bytes.size());
+        if (ok && !(form.encoding == TextEncoding::cp866 && std::memchr(bytes.data(), 0xFF, bytes.size()))) {
+            encoding_load_lines(text, bytes.data(), bytes.size(), form, report);
+        } else if (ok) {
+            escapes = true;
+            // A CP866 file with attribute escapes: read as this program
+            // always read its files.
+            form.line_end = first_line_end(bytes);
+            text_form_set(text, form);
+            text_originals_clear(text);
+            if (dos_seek(h, 0, 0) < 0) ok = false;
+        }
+        std::vector<unsigned char>().swap(bytes);
         reader_reset();
         std::string line;
         std::vector<size_t> lone;
-        for (;;) {
+        for (; ok && escapes;) {
             if (!reader_fast_line(text)) {
                 if (!reader_line(line, lone)) break;
                 line_tidy(line, lone);
@@ -520,7 +586,8 @@ int text_load(TextBuffer* text, const char* path) {
         }
         if (reader.failed) ok = false;
     } catch (const ErrorRaised&) {
-        uint64_t needed = load_memory_needed(in_use_start, dos_mem_in_use(), dos_seek(h, 0, 1), dos_file_length(h));
+        long done = escapes ? dos_seek(h, 0, 1) : (long)encoding_load_done;
+        uint64_t needed = load_memory_needed(in_use_start, dos_mem_in_use(), done, dos_file_length(h));
         dos_close(h);
         file_handle = -1;
         text_clear(text);
@@ -539,6 +606,7 @@ int text_load(TextBuffer* text, const char* path) {
         message_with_name(CP866("Нет такого файла "), "No such file ", path);
         return 0;
     }
+    if (report.any()) load_report_show(report);
     return 1;
 }
 
@@ -703,6 +771,16 @@ int text_save(TextBuffer* text, const char* path) {
         message_with_name(CP866("Не могу создать файл "), "Cannot create such file ", path);
         return 0;
     }
+    FileForm form = text_form(text);
+    if (long n = encoding_unwritable(text, form)) {
+        // Nothing is replaced without the user's word.
+        std::string ru = std::to_string(n) + CP866(" символов нет в кодировке ") + encoding_name(form.encoding) +
+                         CP866(". Записать похожие? (Д/Н)");
+        std::string en = std::to_string(n) + " characters are not in " + encoding_name(form.encoding) +
+                         ". Write look-alikes? (Y/N)";
+        int16_t k = notice_wait_key(ru.c_str(), en.c_str());
+        if (!(k == 'y' || k == 'Y' || k == 0xA4 || k == 0x84 || k == 'l' || k == 'L')) return 0;
+    }
     int h = dos_create(names.temporary.c_str());
     if (h < 0) {
         message_with_name(CP866("Не могу создать файл "), "Cannot create such file ", path);
@@ -715,10 +793,30 @@ int text_save(TextBuffer* text, const char* path) {
     DosDateTime now = dos_get_datetime();
     text_move_top(text);
     static char stored[ENCODE_BUFFER_SIZE + 8];   // room for CR LF after the longest line
+    // CP866 with CR LF is the stored form as it is; any other form is
+    // converted line by line.  A line as it was read goes out as its bytes.
+    bool native = form.encoding == TextEncoding::cp866 && form.line_end == LineEnd::crlf;
+    if (form.bom && form.encoding == TextEncoding::utf8) writer_put("\xEF\xBB\xBF", 3);
+    static std::string converted;
+    long replaced = 0;
     while (text_has_line(text) && !writer_failed) {
+        int count = 0;
+        if (const std::string* original = text_original_bytes(text->cur_line, text, count)) {
+            writer_put(original->data(), original->size());
+            while (count-- > 0) text_next(text);
+            continue;
+        }
         stored[0] = 0;
         line_get_stored(text, stored);
-        writer_line((size_t)line_indent(text), stored, std::strlen(stored), now);
+        size_t n = std::strlen(stored);
+        if (native && !std::memchr(stored, 0xFF, n)) {
+            writer_line((size_t)line_indent(text), stored, n, now);
+        } else {
+            writer_stamps(stored, n, now);
+            converted.clear();
+            encoding_line_out(form, line_indent(text), stored, converted, replaced);
+            writer_put(converted.data(), converted.size());
+        }
         text_next(text);
     }
     writer_flush();
@@ -771,5 +869,6 @@ int text_save(TextBuffer* text, const char* path) {
         message_with_name(CP866("Не могу создать файл "), "Cannot create such file ", path);
         return 0;
     }
+    text_form_set(text, form);
     return 1;
 }

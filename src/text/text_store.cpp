@@ -1,4 +1,5 @@
 #include "text/text_store.h"
+#include "text/wide_chars.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,7 +26,7 @@ inline bool escape_follower(unsigned char c) {
 
 // The byte after a 0xFF character that forces it to be doubled.
 inline bool needs_doubling(unsigned char c) {
-    return c == STORED_ESCAPE || escape_follower(c);
+    return c == STORED_ESCAPE || escape_follower(c) || stored_wide_slot(c);
 }
 
 // A stored line made ready for a node: where its text starts, how long it
@@ -48,6 +49,8 @@ size_t trimmed_length(const char* s, size_t len) {
             if (byte_at(s, i) == STORED_ESCAPE &&
                 (byte_at(s, i + 1) == STORED_ESCAPE || escape_follower(byte_at(s, i + 1))))
                 i += 2;
+            else if (byte_at(s, i) == STORED_ESCAPE && stored_wide_slot(byte_at(s, i + 1)) && i + 2 < len)
+                i += 3;
             else
                 i += 1;
         }
@@ -288,6 +291,8 @@ int line_visible_length(const TextBuffer* t) {
             unsigned char c = byte_at(s, i + 1);
             if (escape_follower(c)) { i += 2; continue; }
             if (c == STORED_ESCAPE) { i += 2; ++count; continue; }
+            // A character CP866 lacks: 0xFF, its slot, its class byte.
+            if (stored_wide_slot(c) && s[i + 2]) { i += 3; ++count; continue; }
         }
         ++i;
         ++count;
@@ -339,6 +344,13 @@ static size_t encode_into(const char* chars, const uint8_t* attrs, char* out, si
             put(static_cast<unsigned char>('0' + font));
         }
         unsigned char c = byte_at(chars, i);
+        if (int slot = attr_wide_slot(a)) {
+            put(STORED_ESCAPE);
+            put(static_cast<unsigned char>(slot));
+            out[o++] = static_cast<char>(c);   // the class byte pairs with nothing
+            ++i;
+            continue;
+        }
         put(c);
         after_ff = c == STORED_ESCAPE;
         ++i;
@@ -373,6 +385,13 @@ void line_decode(const char* stored, char* chars, uint8_t* attrs) {
                 else if (d == '_') underline = ATTR_UNDERLINE;
                 else font = static_cast<uint8_t>((d - '0') & ATTR_FONT_MASK);
                 i += 2;
+                continue;
+            }
+            if (stored_wide_slot(d) && stored[i + 2]) {
+                chars[o] = stored[i + 2];
+                attrs[o] = static_cast<uint8_t>(font | underline | (d << ATTR_WIDE_SHIFT));
+                ++o;
+                i += 3;
                 continue;
             }
             i += d == STORED_ESCAPE ? 2 : 1;
