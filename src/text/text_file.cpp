@@ -774,12 +774,11 @@ int text_save(TextBuffer* text, const char* path) {
     FileForm form = text_form(text);
     if (long n = encoding_unwritable(text, form)) {
         // Nothing is replaced without the user's word.
-        std::string ru = std::to_string(n) + CP866(" символов нет в кодировке ") + encoding_name(form.encoding) +
-                         CP866(". Записать похожие? (Д/Н)");
+        std::string ru = std::to_string(n) + CP866(" символов нет в ") + encoding_name(form.encoding) +
+                         CP866(". ВВОД-записать похожие, ESC-не записывать");
         std::string en = std::to_string(n) + " characters are not in " + encoding_name(form.encoding) +
-                         ". Write look-alikes? (Y/N)";
-        int16_t k = notice_wait_key(ru.c_str(), en.c_str());
-        if (!(k == 'y' || k == 'Y' || k == 0xA4 || k == 0x84 || k == 'l' || k == 'L')) return 0;
+                         ". ENTER-write look-alikes, ESC-do not write";
+        if (notice_wait_key(ru.c_str(), en.c_str()) != -28) return 0;
     }
     int h = dos_create(names.temporary.c_str());
     if (h < 0) {
