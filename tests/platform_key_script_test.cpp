@@ -85,7 +85,7 @@ TEST(PlatformKeyScript, BadTokensNamePositionAndToken) {
         {"{256}", 1, 1, "{256}"},
         {"{-0}", 1, 1, "{-0}"},
         {"{ALT-5X}", 1, 1, "{ALT-5X}"},
-        {"a€", 1, 2, "€"},
+        {"a\u0085", 1, 2, "\u0085"},   // a control character of Unicode has no key
         {"a\xFFz", 1, 2, "\\xFF"},
     };
     for (const Case& c : cases) {

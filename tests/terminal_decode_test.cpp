@@ -83,7 +83,7 @@ TEST(TerminalDecode, CyrillicArrivesAsCp866WithItsKey) {
         {"ю", "\xd1\x8e", {{52, 0xEE, 0}}},
         {"№ has no key", "\xe2\x84\x96", {{0, 0xFC, 0}}},
         {"box drawing", "\xe2\x95\x90", {{0, 0xCD, 0}}},
-        {"no CP866 form: dropped", "\xe2\x82\xac", {}},
+        {"no CP866 form: '?' with the character beside it", "\xe2\x82\xac", {{0, '?', 0}}},
         {"a PC glyph of a control code is not a command", "\xe2\x98\xba", {}},
         {"invalid UTF-8 dropped, the rest kept", "\xff" "a\xc3(b", {{30, 'a', 0}, {10, '(', S}, {48, 'b', 0}}},
         {"unfinished UTF-8 dropped at the timeout", "\xd0", {}},
@@ -293,3 +293,25 @@ TEST(TerminalDecode, RandomBytesNeverPileUp) {
 }
 
 }  // namespace
+
+// Characters CP866 lacks arrive as themselves: '?' with scan 0 and the code
+// point beside it, typed or pasted.
+TEST(TerminalDecode, CharactersCp866LacksCarryTheirCodePoint) {
+    struct Row { const char* what; std::string bytes; std::vector<uint32_t> code_points; };
+    const std::vector<Row> rows = {
+        {"typed « — »", "\xc2\xab\xe2\x80\x94\xc2\xbb", {0xAB, 0x2014, 0xBB}},
+        {"pasted, among CP866 letters", "\x1b[200~\xd0\xb0\xe2\x80\xa6\xe2\x82\xac\x1b[201~", {0, 0x2026, 0x20AC}},
+        {"an emoji", "\xf0\x9f\x98\x80", {0x1F600}},
+    };
+    for (const Row& r : rows) {
+        std::vector<Keystroke> out = decode(r.bytes);
+        ASSERT_EQ(out.size(), r.code_points.size()) << r.what;
+        for (size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].code_point, r.code_points[i]) << r.what << " " << i;
+            if (r.code_points[i]) {
+                EXPECT_EQ(out[i].scan, 0) << r.what;
+                EXPECT_EQ(out[i].ch, '?') << r.what;
+            }
+        }
+    }
+}

@@ -488,3 +488,19 @@ INSTANTIATE_TEST_SUITE_P(Terms, TerminalTmux, ::testing::Values("xterm-256color"
                          [](const auto& info) { return std::string(*info.param ? "xterm256color" : "tmuxDefault"); });
 
 }  // namespace
+
+// A UTF-8 file shows its Cyrillic; « and — typed on the UTF-8 terminal go
+// into the text as themselves and come out in UTF-8 with the file's LF.
+TEST_P(TerminalTmux, Utf8FileShowsItsLettersAndTakesTypedQuotesAndDashes) {
+    TmuxPane pane(GetParam(), quote(SKRIBAN_EXE) + " a.txt",
+                  "printf '\\320\\237\\321\\200\\320\\270\\320\\262\\320\\265\\321\\202 \\320\\274\\320\\270\\321\\200\\n' > a.txt;");
+    ASSERT_TRUE(pane.wait_for("Привет мир")) << pane.screen();
+    pane.literal("«1—");
+    ASSERT_TRUE(pane.wait_for("\"1-Привет")) << pane.screen();
+    int pid = pane.pid();
+    ASSERT_GT(pid, 0);
+    pane.tmux("kill-pane -t 0");
+    ASSERT_TRUE(wait_gone(pid));
+    EXPECT_EQ(pane.dir.read("a.txt"), "Привет мир\n");
+    EXPECT_EQ(pane.dir.read("a.txt.SAV"), "«1—Привет мир\n");
+}

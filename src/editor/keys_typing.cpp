@@ -9,6 +9,17 @@
 #include "base/settings.h"
 #include "text/chars.h"
 #include "text/text_store.h"
+#include "text/wide_chars.h"
+#include "keyboard/keyboard.h"
+
+// The attribute of a character typed: the typing attribute, and the slot
+// of a character CP866 lacks when the key brought one.
+static uint8_t typed_attribute(const TextBuffer& w, KeyCode c) {
+    uint8_t a = w.typing_attribute;
+    if (key_state.wide_slot && c > 0)
+        a = (uint8_t)(a | key_state.wide_slot << ATTR_WIDE_SHIFT);
+    return a;
+}
 
 // The n characters from text column `column` drawn (the part inside the
 // window only: padding that starts left of the window still shows the
@@ -80,7 +91,7 @@ static void type_char(uint8_t c) {
             edit_line_sync();
         }
         work_line.chars[idx] = (char)c;
-        work_line.attrs[idx] = w.typing_attribute;
+        work_line.attrs[idx] = typed_attribute(w, c);
         draw_cells(draw_from, (int16_t)(draw_from - e.indent_column),
                    (int16_t)(w.column - draw_from + 1));
         ++w.column;
@@ -91,7 +102,7 @@ static void type_char(uint8_t c) {
         std::memmove(work_line.attrs + idx + 1, work_line.attrs + idx,
                      (size_t)(e.line_length - idx));
         work_line.chars[idx] = (char)c;
-        work_line.attrs[idx] = w.typing_attribute;
+        work_line.attrs[idx] = typed_attribute(w, c);
         ++e.line_length;
         edit_line_sync();
         int16_t from = (int16_t)(draw_from - e.indent_column);

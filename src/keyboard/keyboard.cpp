@@ -1,6 +1,7 @@
 // Reading keys: the BIOS keystroke turned into a KeyCode, and get_key, the
 // key source of the whole program with macro playback in front of it.
 #include "keyboard/keyboard.h"
+#include "text/wide_chars.h"
 #include "keyboard/keyboard_notes.h"
 #include "keyboard/macros.h"
 #include "base/settings.h"
@@ -34,6 +35,14 @@ KeyCode read_keystroke() {
     key_state.shift = (flags & (SHIFT_LEFT | SHIFT_RIGHT)) ? 1 : 0;
     key_state.last_char = k.ch;
     key_state.last_scan = k.scan;
+    key_state.wide_slot = 0;
+    if (k.code_point) {
+        uint8_t class_byte;
+        int slot;
+        if (!wide_intern(k.code_point, class_byte, slot)) return (KeyCode)'?';
+        key_state.wide_slot = (uint8_t)slot;
+        return (KeyCode)class_byte;
+    }
     int c = k.ch;
     int s = k.scan;
 
@@ -76,6 +85,7 @@ KeyCode read_keystroke() {
 
 KeyCode get_key() {
     KeyCode key = 0;
+    key_state.wide_slot = 0;
     if (macro_next_key(key)) return key;
     key = read_keystroke();
     if (key_state.last_char == 0 && key_state.last_scan >= MACRO_SLOT_FIRST && key_state.last_scan <= MACRO_PLAY_LAST) {

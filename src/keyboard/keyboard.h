@@ -40,6 +40,7 @@ struct KeyState {
     uint8_t earlier_shift_or_caps = 0;  // shift or caps of the key before the last
     int16_t last_char = 0;  // raw character byte of the last keystroke
     int16_t last_scan = 0;  // raw scan code of the last keystroke
+    uint8_t wide_slot = 0;  // the last key typed a character CP866 lacks: its slot (the KeyCode is its class byte)
 };
 extern KeyState key_state;
 

@@ -318,8 +318,13 @@ bool key_script_parse(std::string_view text, std::vector<ScriptKey>& keys, KeySc
             std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(text[start]));
             return fail(line, column, hex, "not UTF-8");
         }
-        if (b < 0 || b == 0) return fail(line, column, std::string(text.substr(start, i - start)), "no such key");
-        ScriptKey k = key_for_byte(uint8_t(b));
+        if (b == 0 || (b < 0 && cp < 0xA0))
+            return fail(line, column, std::string(text.substr(start, i - start)), "no such key");
+        ScriptKey k = key_for_byte(uint8_t(b < 0 ? '?' : b));
+        if (b < 0) {   // a character CP866 lacks arrives as itself
+            k.scan = 0;
+            k.code_point = uint32_t(cp);
+        }
         k.line = line;
         k.column = column;
         keys.push_back(k);
@@ -335,6 +340,7 @@ bool key_script_deliver(const ScriptKey& key, uint8_t& locks, Keystroke& out) {
     }
     out.scan = key.scan;
     out.ch = key.ch;
+    out.code_point = key.code_point;
     out.shift = uint8_t(key.shift | (locks & (SHIFT_CAPSLOCK | SHIFT_NUMLOCK)));
     if (key.kind == SCRIPT_LETTER) {
         bool caps = (locks & SHIFT_CAPSLOCK) != 0;

@@ -20,6 +20,7 @@ struct ScriptKey {
     uint8_t scan = 0, ch = 0;
     uint8_t shift = 0;           // SHIFT_LEFT, SHIFT_CTRL, SHIFT_ALT; the lock for a toggle
     bool upper = false;          // SCRIPT_LETTER: the capital was written
+    uint32_t code_point = 0;     // a character CP866 lacks (ch is then '?')
     int32_t line = 1, column = 1;
 };
 

@@ -105,7 +105,9 @@ bool dos_parse_size(const char* text, uint64_t& bytes);
 // ------------------------------------------------------- BIOS: keyboard
 enum { SHIFT_RIGHT = 0x01, SHIFT_LEFT = 0x02, SHIFT_CTRL = 0x04, SHIFT_ALT = 0x08,
        SHIFT_SCROLL = 0x10, SHIFT_NUMLOCK = 0x20, SHIFT_CAPSLOCK = 0x40, SHIFT_INSERT = 0x80 };
-struct Keystroke { uint8_t scan = 0; uint8_t ch = 0; uint8_t shift = 0; };
+// code_point: a character the CP866 code page lacks (typed or pasted on a
+// UTF-8 terminal), delivered with scan 0 and ch '?'; 0 for every other key.
+struct Keystroke { uint8_t scan = 0; uint8_t ch = 0; uint8_t shift = 0; uint32_t code_point = 0; };
 // The keystroke of the ALT key released alone: it ends a character code
 // typed with ALT and the keypad digits.
 constexpr uint8_t SCAN_ALT_KEY = 56;

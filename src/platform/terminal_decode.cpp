@@ -155,6 +155,11 @@ bool char_keystroke(uint32_t cp, int mods, std::vector<Keystroke>& out) {
     }
     // A character the PC keyboard has no key for: its CP866 byte alone.
     int b = utf8_to_cp866(cp);
+    if (b < 0 && cp >= 0xA0) {   // a character CP866 lacks: itself, beside the keystroke
+        push(out, 0, '?', 0);
+        out.back().code_point = cp;
+        return true;
+    }
     if (b < 0x20 || b == 0x7F) return false;
     push(out, 0, uint8_t(b), shift_flags(mods & ~(M_NUM | M_ALT | M_META | M_CTRL)));
     return true;
@@ -632,7 +637,12 @@ size_t decode_paste(TermDecoder& d, const std::string& s, size_t i, std::vector<
     if (n == 0) return NEED_MORE;
     if (n < 0) return 1;
     int c = utf8_to_cp866(cp);
-    if (c >= 0x20 && c != 0x7F) push(out, 0, uint8_t(c), 0);
+    if (c >= 0x20 && c != 0x7F) {
+        push(out, 0, uint8_t(c), 0);
+    } else if (c < 0 && cp >= 0xA0) {   // a character CP866 lacks
+        push(out, 0, '?', 0);
+        out.back().code_point = cp;
+    }
     return size_t(n);
 }
 
