@@ -169,7 +169,7 @@ void screen_put_char(uint8_t ch) {
 // underlined (the upper fonts' faint form is taken by fonts 4-7).
 void screen_put_wide(uint8_t glyph) {
     int col = pen.column;
-    if (col >= pen.clip_left && col <= pen.clip_right && on_screen(pen.row, col)) {
+    if (col >= pen.clip.left && col <= pen.clip.right && on_screen(pen.row, col)) {
         if (run_state.graphics_mode) {
             uint8_t underline = pen.underline;
             pen.underline = 8;
