@@ -561,7 +561,7 @@ int text_load(TextBuffer* text, const char* path) {
         if (!file_read_all(h, bytes)) ok = false;
         form.encoding = encoding_forced >= 0 ? (TextEncoding)encoding_forced
                                             : encoding_detect(bytes.data(), bytes.size());
-        if (ok && !(form.encoding == TextEncoding::cp866 && std::memchr(bytes.data(), 0xFF, bytes.size()))) {
+        if (ok && !(form.encoding == TextEncoding::cp866 && !bytes.empty() && std::memchr(bytes.data(), 0xFF, bytes.size()))) {
             encoding_load_lines(text, bytes.data(), bytes.size(), form, report);
         } else if (ok) {
             escapes = true;
