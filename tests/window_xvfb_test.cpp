@@ -152,7 +152,9 @@ protected:
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "SKRIBAN_", 8) != 0 && std::strncmp(*e, "DISPLAY=", 8) != 0 &&
-                std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 && std::strncmp(*e, "SDL_", 4) != 0)
+                std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 && std::strncmp(*e, "SDL_", 4) != 0 &&
+                // without the locale, as on CI: new texts are CP866
+                std::strncmp(*e, "LANG=", 5) != 0 && std::strncmp(*e, "LC_", 3) != 0)
                 env.push_back(*e);
         env.push_back("DISPLAY=" + display_->name);
         env.push_back("SDL_VIDEODRIVER=x11");
