@@ -3,9 +3,12 @@
 // disk as it was, and random round trips.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +26,8 @@
 #include "shell/config.h"
 #include "base/settings.h"
 #include "shell/program_reset.h"
+#include "platform/safe_files.h"
+#include "text/file_guard.h"
 #include "text/text_file.h"
 #include "text/text_store.h"
 
@@ -99,7 +104,8 @@ void fill(TextBuffer* t, const Lines& lines) {
 struct PatientKeys {
     static int& polls() { static int n = 0; return n; }
     static int& answered() { static int n = 0; return n; }
-    static Keystroke read() { ++answered(); return Keystroke{0x39, ' ', 0}; }
+    static Keystroke& answer() { static Keystroke k{0x39, ' ', 0}; return k; }
+    static Keystroke read() { ++answered(); return answer(); }
     static bool available() { return ++polls() % 3 == 0; }
     static uint8_t shift_flags() { return 0; }
     static const KeySource* source() {
@@ -124,6 +130,7 @@ protected:
         dos_faults() = DosFaults{};
         keyboard_set_source(PatientKeys::source());
         PatientKeys::answered() = 0;
+        PatientKeys::answer() = Keystroke{0x39, ' ', 0};
     }
     void TearDown() override {
         dos_faults() = DosFaults{};
@@ -481,17 +488,18 @@ TEST_F(TextFileTest, StampsCarryTheDateAndTimeOfTheSave) {
 TEST_F(TextFileTest, SaveNames) {
     struct Case { const char* path; const char* target; const char* backup; const char* temporary; };
     const Case cases[] = {
-        {"A DOC.TXT", "A_DOC.TXT", "A_DOC.bak", "A_DOC.$$$"},
-        {"../NOTES", "../NOTES", "../NOTES.bak", "../NOTES.$$$"},
-        {"./x.txt", "./x.txt", "./x.bak", "./x.$$$"},
-        {"/d.x/f", "/d.x/f", "/d.x/f.bak", "/d.x/f.$$$"},
-        {"/home/u/My Documents/a b.c d", "/home/u/My Documents/a_b.c d", "/home/u/My Documents/a_b.bak",
-         "/home/u/My Documents/a_b.$$$"},
-        {"/home/u/.profile", "/home/u/.profile", "/home/u/.profile.bak", "/home/u/.profile.$$$"},
-        {"a.b.c", "a.b.c", "a.bak", "a.$$$"},
-        // A file with a helper's name is not its own backup or temporary.
-        {"old.bak", "old.bak", "old.bak.bak", "old.bak.$$$"},
-        {"left.$$$", "left.$$$", "left.$$$.bak", "left.$$$.$$$"},
+        // Host names keep their blanks.
+        {"A DOC.TXT", "A DOC.TXT", "A DOC.bak", "A DOC.TXT."},
+        {"../NOTES", "../NOTES", "../NOTES.bak", "../NOTES."},
+        {"./x.txt", "./x.txt", "./x.bak", "./x.txt."},
+        {"/d.x/f", "/d.x/f", "/d.x/f.bak", "/d.x/f."},
+        {"/home/u/My Documents/a b.c d", "/home/u/My Documents/a b.c d", "/home/u/My Documents/a b.bak",
+         "/home/u/My Documents/a b.c d."},
+        {"/home/u/.profile", "/home/u/.profile", "/home/u/.profile.bak", "/home/u/.profile."},
+        {"a.b.c", "a.b.c", "a.bak", "a.b.c."},
+        // A file with a helper's name is not its own backup.
+        {"old.bak", "old.bak", "old.bak.bak", "old.bak."},
+        {"left.$$$", "left.$$$", "left.$$$.bak", "left.$$$."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -506,26 +514,39 @@ TEST_F(TextFileTest, SaveNames) {
     EXPECT_TRUE(text_save_names(std::string(300, 'n').c_str(), n));   // longer than 8.3 allows
 }
 
+// The files of a directory that are neither `keep` nor lock files.
+std::vector<std::string> dir_files(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind(".~", 0) == 0) continue;   // lock files
+        out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 TEST_F(TextFileTest, SaveKeepsTheOldFileAsBackupAndTheCursor) {
-    spit(at("a b.txt"), "ignored\r\n");
-    spit(at("a_b.txt"), "old\r\n");
-    spit(at("a_b.bak"), "older\r\n");
+    // A name with blanks is the file saved: an unrelated a_b.txt stays.
+    spit(at("a b.txt"), "old\r\n");
+    spit(at("a b.bak"), "older\r\n");
+    spit(at("a_b.txt"), "unrelated\r\n");
     fill(&text, {{0, "one"}, {0, "two"}, {0, "three"}});
     text_goto(&text, 2);
     text.column = 3;
     ASSERT_EQ(text_save(&text, at("a b.txt").c_str()), 1);
-    EXPECT_EQ(slurp(at("a_b.txt")), "one\r\ntwo\r\nthree\r\n");
-    EXPECT_EQ(slurp(at("a_b.bak")), "old\r\n");
-    EXPECT_FALSE(exists(at("a_b.$$$")));
-    EXPECT_EQ(slurp(at("a b.txt")), "ignored\r\n");
+    EXPECT_EQ(slurp(at("a b.txt")), "one\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(slurp(at("a b.bak")), "old\r\n");
+    EXPECT_EQ(slurp(at("a_b.txt")), "unrelated\r\n");
+    EXPECT_EQ(dir_files(dir), (std::vector<std::string>{"a b.bak", "a b.txt", "a_b.txt"}));
     EXPECT_EQ(text.line_no, 2);
     EXPECT_EQ(text.column, 3);
 
     // An empty text makes an empty file and still a backup.
     text_clear(&text);
-    ASSERT_EQ(text_save(&text, at("a_b.txt").c_str()), 1);
-    EXPECT_EQ(slurp(at("a_b.txt")), "");
-    EXPECT_EQ(slurp(at("a_b.bak")), "one\r\ntwo\r\nthree\r\n");
+    ASSERT_EQ(text_save(&text, at("a b.txt").c_str()), 1);
+    EXPECT_EQ(slurp(at("a b.txt")), "");
+    EXPECT_EQ(slurp(at("a b.bak")), "one\r\ntwo\r\nthree\r\n");
 }
 
 TEST_F(TextFileTest, FailedSavesLeaveTheDiskAsItWas) {
@@ -538,9 +559,9 @@ TEST_F(TextFileTest, FailedSavesLeaveTheDiskAsItWas) {
     const Case cases[] = {
         {"temporary cannot be created", create, true},
         {"disk full", full, true},
-        {"the older backup cannot be moved aside", rename, true},
+        {"the new file cannot take its name", rename, true},
         {"renames fail", renames, true},
-        {"the old file cannot become the backup", rename, false},
+        {"the new file cannot take its name, no older backup", rename, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -562,7 +583,9 @@ TEST_F(TextFileTest, FailedSavesLeaveTheDiskAsItWas) {
         } else {
             EXPECT_FALSE(exists(at("f.bak")));
         }
-        EXPECT_FALSE(exists(at("f.$bk")));
+        // No temporary file is left (a full disk is not left full).
+        EXPECT_EQ(dir_files(dir), c.older_backup ? (std::vector<std::string>{"f.bak", "f.txt"})
+                                                 : (std::vector<std::string>{"f.txt"}));
         EXPECT_EQ(text.line_no, 17);
         EXPECT_EQ(lines_of(&text), lines);
     }
@@ -571,7 +594,7 @@ TEST_F(TextFileTest, FailedSavesLeaveTheDiskAsItWas) {
 // Saving a file whose name is that of a backup or a temporary file keeps
 // it: the old one becomes its own backup, nothing is deleted on the way.
 TEST_F(TextFileTest, FilesWithTheHelpersNamesAreSavedSafely) {
-    for (const char* name : {"n.bak", "n.$$$", "n.$bk"}) {
+    for (const char* name : {"n.bak", "n.$$$"}) {
         SCOPED_TRACE(name);
         spit(at(name), "old\r\n");
         fill(&text, {{0, "new"}});
@@ -615,6 +638,203 @@ TEST_F(TextFileTest, SaveKeepsPermissionsAndWritesThroughLinks) {
     EXPECT_EQ(slurp(at("link.txt")), "new\r\n");
     EXPECT_EQ(slurp(at("real/target.bak")), "old\r\n");
     EXPECT_FALSE(exists(at("link.bak")));
+}
+
+// ------------------------------------------------------------ safe saving
+const Keystroke kEnter{28, 13, 0};
+const Keystroke kEsc{1, 27, 0};
+
+// The mode, owner, inode and link count of a file.
+struct stat stat_of(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st;
+}
+
+// A planted link where the save puts its temporary file (the old fixed
+// name and the name beside the target) or its backup must not lead the
+// save to another file; a link as the target itself that someone else
+// planted is refused.
+TEST_F(TextFileTest, PlantedLinksAreNeverFollowed) {
+    spit(at("victim"), "precious\r\n");
+    chmod(at("victim").c_str(), 0644);
+    spit(at("f.txt"), "old\r\n");
+    ASSERT_EQ(symlink(at("victim").c_str(), at("f.$$$").c_str()), 0);
+    ASSERT_EQ(symlink(at("victim").c_str(), at("f.txt.$$$").c_str()), 0);
+    ASSERT_EQ(symlink(at("victim").c_str(), at("f.bak").c_str()), 0);
+    fill(&text, {{0, "new"}});
+    ASSERT_EQ(text_save(&text, at("f.txt").c_str()), 1);
+    EXPECT_EQ(slurp(at("f.txt")), "new\r\n");
+    EXPECT_EQ(slurp(at("victim")), "precious\r\n");
+    EXPECT_EQ(stat_of(at("victim")).st_mode & 07777, 0644u);
+    // The backup is a file of its own now (the link was replaced, not followed).
+    struct stat st;
+    ASSERT_EQ(lstat(at("f.bak").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(slurp(at("f.bak")), "old\r\n");
+
+    if (geteuid() != 0) GTEST_SKIP() << "another owner's link needs root to make";
+    ASSERT_EQ(symlink(at("victim").c_str(), at("planted.txt").c_str()), 0);
+    ASSERT_EQ(lchown(at("planted.txt").c_str(), 12345, 12345), 0);
+    EXPECT_EQ(text_save(&text, at("planted.txt").c_str()), 0);
+    EXPECT_EQ(slurp(at("victim")), "precious\r\n");
+}
+
+// The temporary file is the save's own from the start: private until it is
+// whole, then the old file's mode (and, for root, its owner and group).
+TEST_F(TextFileTest, TheNewFileGetsTheOldOnesModeAndOwner) {
+    spit(at("shared.txt"), "old\r\n");
+    chmod(at("shared.txt").c_str(), 0640);
+    bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(at("shared.txt").c_str(), 12345, 23456), 0);
+    }
+    fill(&text, {{0, "new"}});
+    ASSERT_EQ(text_save(&text, at("shared.txt").c_str()), 1);
+    struct stat st = stat_of(at("shared.txt"));
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 12345u);
+        EXPECT_EQ(st.st_gid, 23456u);
+    }
+    // A new file follows the umask.
+    mode_t mask = umask(027);
+    ASSERT_EQ(text_save(&text, at("fresh.txt").c_str()), 1);
+    umask(mask);
+    EXPECT_EQ(stat_of(at("fresh.txt")).st_mode & 07777, 0640u);
+}
+
+// A file with several names keeps them all: it is written in place after
+// the backup was copied.
+TEST_F(TextFileTest, AFileWithSeveralLinksKeepsThem) {
+    spit(at("f.txt"), "old\r\n");
+    ASSERT_EQ(link(at("f.txt").c_str(), at("other-name").c_str()), 0);
+    ino_t inode = stat_of(at("f.txt")).st_ino;
+    fill(&text, {{0, "new"}});
+    ASSERT_EQ(text_save(&text, at("f.txt").c_str()), 1);
+    EXPECT_EQ(slurp(at("f.txt")), "new\r\n");
+    EXPECT_EQ(slurp(at("other-name")), "new\r\n");
+    EXPECT_EQ(stat_of(at("f.txt")).st_ino, inode);
+    EXPECT_EQ(stat_of(at("f.txt")).st_nlink, 2u);
+    EXPECT_EQ(slurp(at("f.bak")), "old\r\n");
+    EXPECT_EQ(dir_files(dir), (std::vector<std::string>{"f.bak", "f.txt", "other-name"}));
+}
+
+// A read-only file and a file that changed on disk since it was loaded are
+// saved over only when ENTER says so.
+TEST_F(TextFileTest, ReadOnlyAndChangedFilesAskFirst) {
+    struct Case { const char* what; bool read_only; bool changed; };
+    const Case cases[] = {
+        {"read-only", true, false},
+        {"changed on disk", false, true},
+    };
+    for (const Case& c : cases) {
+        for (bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (yes ? ", ENTER" : ", ESC"));
+            std::string path = at("q.txt");
+            chmod(path.c_str(), 0644);
+            spit(path, "on disk\r\n");
+            ASSERT_EQ(text_load(&text, path.c_str()), 1);
+            if (c.changed) {
+                spit(path, "changed by someone else\r\n");
+                struct timespec times[2] = {{0, UTIME_NOW}, {12345, 0}};
+                utimensat(AT_FDCWD, path.c_str(), times, 0);
+            }
+            if (c.read_only) chmod(path.c_str(), 0444);
+            std::string before = slurp(path);
+            fill(&text, {{0, "mine"}});
+            PatientKeys::answer() = yes ? kEnter : kEsc;
+            PatientKeys::answered() = 0;
+            EXPECT_EQ(text_save(&text, path.c_str()), yes ? 1 : 0);
+            EXPECT_EQ(PatientKeys::answered(), 1) << "one question";
+            EXPECT_EQ(slurp(path), yes ? "mine\r\n" : before);
+            if (c.read_only) {
+                EXPECT_EQ(stat_of(path).st_mode & 07777, 0444u);
+            }
+            // Saved once, the next save asks nothing.
+            if (yes && !c.read_only) {
+                PatientKeys::answered() = 0;
+                EXPECT_EQ(text_save(&text, path.c_str()), 1);
+                EXPECT_EQ(PatientKeys::answered(), 0);
+            }
+        }
+    }
+}
+
+// The new text of a save that was killed part way is offered when the file
+// is loaded, and is never truncated: taken (ENTER) it is the text, unsaved,
+// and goes once the text is saved; refused (ESC) it stays as it was.
+TEST_F(TextFileTest, ALeftoverOfAKilledSaveIsOfferedOnLoad) {
+    for (bool take : {false, true}) {
+        SCOPED_TRACE(take ? "taken" : "refused");
+        spit(at("f.txt"), "old\r\n");
+        spit(at("f.txt.Ab12Cd.$$$"), "newest\r\nversion\r\n");
+        PatientKeys::answer() = take ? kEnter : kEsc;
+        PatientKeys::answered() = 0;
+        EXPECT_EQ(text_load(&text, at("f.txt").c_str()), take ? 2 : 1);
+        EXPECT_EQ(PatientKeys::answered(), 1);
+        EXPECT_EQ(lines_of(&text), take ? (Lines{{0, "newest"}, {0, "version"}}) : (Lines{{0, "old"}}));
+        EXPECT_EQ(slurp(at("f.txt.Ab12Cd.$$$")), "newest\r\nversion\r\n");
+        if (take) {
+            ASSERT_EQ(text_save(&text, at("f.txt").c_str()), 1);
+            EXPECT_EQ(slurp(at("f.txt")), "newest\r\nversion\r\n");
+            EXPECT_EQ(dir_files(dir), (std::vector<std::string>{"f.bak", "f.txt"}));
+        }
+    }
+    // Only names of our own making count.
+    spit(at("g.txt"), "g\r\n");
+    spit(at("g.txt.notours.$$$"), "x\r\n");
+    PatientKeys::answered() = 0;
+    EXPECT_EQ(text_load(&text, at("g.txt").c_str()), 1);
+    EXPECT_EQ(PatientKeys::answered(), 0);
+}
+
+// A lock file beside a loaded file tells a second instance; a stale one
+// (its process gone) is taken over without a word, and the lock goes when
+// the program ends.
+TEST_F(TextFileTest, LockFilesTellOfAnotherInstance) {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    spit(at("f.txt"), "text\r\n");
+    std::string lock = dos_lock_name(at("f.txt").c_str());
+    EXPECT_EQ(lock, at(".~f.txt.lock"));
+    // A live process of this host holds it (process 1 always lives).
+    spit(lock, std::string("1 ") + host + "\n");
+    PatientKeys::answered() = 0;
+    ASSERT_EQ(text_load(&text, at("f.txt").c_str()), 1);
+    EXPECT_EQ(PatientKeys::answered(), 1) << "the user is told";
+    EXPECT_EQ(slurp(lock), std::string("1 ") + host + "\n");
+    // A stale lock: its process is gone.
+    spit(lock, std::string("2147483000 ") + host + "\n");
+    PatientKeys::answered() = 0;
+    ASSERT_EQ(text_load(&text, at("f.txt").c_str()), 1);
+    EXPECT_EQ(PatientKeys::answered(), 0);
+    EXPECT_EQ(slurp(lock), std::to_string(getpid()) + " " + host + "\n");
+    file_guard_reset();
+    EXPECT_FALSE(exists(lock));
+}
+
+// Date and time stamps are found among the characters: an escape pair takes
+// no place in the pattern and stays, a doubled 0xFF is one character.
+TEST_F(TextFileTest, StampsAreMatchedOnCharacters) {
+    setenv("SKRIBAN_CLOCK", "1991-01-05 09:08:07", 1);
+    settings.message_language = 0;
+    struct Case { const char* what; std::string stored, written; };
+    const Case cases[] = {
+        {"a font escape where the digit would be is no time stamp", "<\xFF" "4:00:00>", "<\xFF" "4:00:00>"},
+        {"an escape inside a time stamp stays", "<1\xFF" "12:00:00>", "< \xFF" "19: 8: 7>"},
+        {"an escape inside a date stamp stays", "<xx-\xFF_xxx-xxxx>", "< 5-\xFF_jan-1991>"},
+        {"a 0xFF character counts once", "<\xFF\xFFx-xxx-xxxx>", "< 5-jan-1991>"},
+        {"an escape before the first colon stays", "<12\xFF" "0:00:00>", "< 9\xFF" "0: 8: 7>"},
+        {"the bytes of a stamp with an escape in it are no stamp", "<\xFF" "1:00:00>", "<\xFF" "1:00:00>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fill(&text, {{0, c.stored}});
+        ASSERT_EQ(text_save(&text, at("s.txt").c_str()), 1);
+        EXPECT_EQ(slurp(at("s.txt")), c.written + "\r\n");
+    }
+    unsetenv("SKRIBAN_CLOCK");
 }
 
 // ------------------------------------------------------------ round trips

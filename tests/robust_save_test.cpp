@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
+#include "text/file_guard.h"
 #include "text/text_file.h"
 
 namespace {
@@ -34,9 +36,19 @@ void put(const std::string& path, const std::string& bytes) {
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// Temporary files of saves (".$$$") and half-made backups (".$bk") in dir.
+std::string helpers_left(const std::string& dir) {
+    std::string out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        if (name.find(".$$$") != std::string::npos || name.find(".$bk") != std::string::npos) out += name + " ";
+    }
+    return out;
+}
+
 class RobustSave : public RobustSession {
 protected:
-    std::string dir, target, backup, temporary;
+    std::string dir, target, backup;
     const std::string old_file = "the old file\r\nas it was on disk\r\n";
     const std::string old_backup = "an older backup\r\n";
     std::string new_file;   // what a good save writes
@@ -48,7 +60,6 @@ protected:
         mkdir(dir.c_str(), 0700);
         target = dir + "/DOC.TXT";
         backup = dir + "/DOC.bak";
-        temporary = dir + "/DOC.$$$";
         // A little over two file buffers, with escapes, indents and a stamp.
         std::vector<std::string> lines;
         for (int i = 0; i < 80; ++i) {
@@ -71,9 +82,10 @@ protected:
     }
 
     void fresh_disk(bool with_old = true, bool with_backup = true) {
+        // A disk made afresh: what the text was saved over is forgotten.
+        file_guard_reset();
         unlink(target.c_str());
         unlink(backup.c_str());
-        unlink(temporary.c_str());
         if (with_old) {
             put(target, old_file);
             if (with_backup) put(backup, old_backup);
@@ -97,7 +109,7 @@ protected:
         } else {
             EXPECT_FALSE(exists(target)) << note;
         }
-        EXPECT_FALSE(exists(dir + "/DOC.$bk")) << note << ": the older backup left aside";
+        EXPECT_EQ(helpers_left(dir), "") << note << ": a failed save leaves no temporary file";
         EXPECT_EQ(robust_text_problem(t), "") << note;
         EXPECT_EQ(robust_text_content(t), content_) << note;
         EXPECT_EQ(t->line_no, 17) << note;
@@ -160,8 +172,8 @@ TEST_F(RobustSave, AFullDiskAndARefusedCreateLeaveTheOldFile) {
     const Case cases[] = {
         {"disk full", full, "No disk space", true},
         {"temporary file cannot be created", create, "Cannot create such file", true},
-        {"the older backup cannot be moved aside", rename_first, "Cannot create such file", true},
-        {"the old file cannot be moved to the backup", rename_first, "Cannot create such file", false},
+        {"the new file cannot take its name", rename_first, "Cannot create such file", true},
+        {"the new file cannot take its name, no older backup", rename_first, "Cannot create such file", false},
     };
     for (const Case& c : cases) {
         fresh_disk(true, c.older_backup);
@@ -173,19 +185,18 @@ TEST_F(RobustSave, AFullDiskAndARefusedCreateLeaveTheOldFile) {
         ASSERT_EQ(save(), 1) << c.what;
         EXPECT_EQ(slurp(target), new_file) << c.what;
         EXPECT_EQ(slurp(backup), old_file) << c.what;
-        EXPECT_FALSE(exists(temporary)) << c.what;
-        EXPECT_FALSE(exists(dir + "/DOC.$bk")) << c.what;
+        EXPECT_EQ(helpers_left(dir), "") << c.what;
     }
 }
 
 // Each rename of a save failing in turn, after the ones before it worked:
-// the older backup moved aside, the old file becoming the backup, the new
-// file taking its name.  Every failure puts back what the renames before it
-// moved and keeps the new text in the temporary file; past the last rename
-// the save succeeds.
+// the new file taking its name, then the backup (a second name of the old
+// file) taking its own.  The first failing changes nothing on disk and
+// leaves no temporary file; the second leaves the new file in place and
+// the older backup whole; past the last rename the save succeeds.
 TEST_F(RobustSave, EachRenameFailingAfterTheOnesBeforeItLeavesTheOldFiles) {
     for (bool older_backup : {true, false}) {
-        const int renames = older_backup ? 3 : 2;
+        const int renames = 2;
         for (int pass = 0; pass <= renames; ++pass) {
             fresh_disk(true, older_backup);
             dos_faults().rename_pass = pass;
@@ -194,30 +205,33 @@ TEST_F(RobustSave, EachRenameFailingAfterTheOnesBeforeItLeavesTheOldFiles) {
             dos_faults() = DosFaults{};
             std::string note = std::string(older_backup ? "with" : "without") + " an older backup, rename " +
                                std::to_string(pass + 1) + " failing";
-            if (pass < renames) {
+            if (pass == 0) {
                 expect_failed(result, "Cannot create such file", note, true, older_backup);
-                // What was written stays whole in the temporary file.
-                EXPECT_EQ(slurp(temporary), new_file) << note;
+            } else if (pass == 1) {
+                EXPECT_EQ(result, 1) << note;
+                EXPECT_EQ(slurp(target), new_file) << note;
+                if (older_backup) EXPECT_EQ(slurp(backup), old_backup) << note;
+                else EXPECT_FALSE(exists(backup)) << note;
             } else {
                 EXPECT_EQ(result, 1) << note;
                 EXPECT_EQ(slurp(target), new_file) << note;
                 EXPECT_EQ(slurp(backup), old_file) << note;
-                EXPECT_FALSE(exists(dir + "/DOC.$bk")) << note;
             }
+            EXPECT_EQ(helpers_left(dir), "") << note;
             if (HasFailure()) return;
         }
     }
 }
 
 // A new file whose temporary cannot take its name: nothing under the name,
-// the new text kept in the temporary file, the text in memory as it was.
+// no temporary file left, the text in memory as it was.
 TEST_F(RobustSave, ARenameOfTheNewFileFailing) {
     fresh_disk(false);
     dos_faults().rename_fail = 1;
     int result = save();
     dos_faults() = DosFaults{};
     expect_failed(result, "Cannot create such file", "rename of the temporary file", false);
-    EXPECT_EQ(slurp(temporary), new_file);
+    EXPECT_EQ(helpers_left(dir), "");
     ASSERT_EQ(save(), 1);
     EXPECT_EQ(slurp(target), new_file);
 }

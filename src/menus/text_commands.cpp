@@ -149,9 +149,11 @@ void load_into(WindowSlot& w) {
         // A file that is there but could not be read whole (no memory, a
         // read error) must not be saved over by the empty window: it keeps
         // no name.
-        if (!text_load(w.text, w.file_name) && dos_file_exists(w.file_name)) w.file_name[0] = 0;
-        w.modified = 0;
-        history_mark_saved(w.text);
+        int loaded = text_load(w.text, w.file_name);
+        if (!loaded && dos_file_exists(w.file_name)) w.file_name[0] = 0;
+        // The text of a cut-off save differs from the file: it is unsaved.
+        w.modified = loaded == 2;
+        if (loaded != 2) history_mark_saved(w.text);
     }
     if (chooser) redraw_all_windows();
 }

@@ -21,6 +21,7 @@
 
 #include "platform/pc.h"
 #include "platform/pc_internal.h"
+#include "platform/safe_files.h"
 
 extern char** environ;
 
@@ -165,7 +166,27 @@ bool sandbox_allows(const char* path) {
     return real == sandbox_root || real.compare(0, sandbox_root.size() + 1, sandbox_root + "/") == 0;
 }
 
+DosGuard guard = nullptr;
+
 }  // namespace
+
+bool dos_sandbox_allows(const char* path) { return sandbox_allows(path); }
+
+void dos_set_guard(DosGuard g) { guard = g; }
+
+bool dos_guard_allows(DosGuardKind kind, const char* path) { return !guard || guard(kind, path); }
+
+int dos_handle_adopt(int fd, bool writable) { return handle_register(fd, writable); }
+
+bool dos_fault_create() { return fault_take(faults.create_fail); }
+
+bool dos_fault_rename() {
+    if (faults.rename_pass > 0) {
+        --faults.rename_pass;
+        return false;
+    }
+    return fault_take(faults.rename_fail);
+}
 
 void dos_set_root(const char* directory) {
     sandbox_root.clear();
@@ -177,7 +198,7 @@ void dos_set_root(const char* directory) {
 int dos_open(const char* path, int mode) {
     if (!path || !*path) return -1;
     if (fault_take(faults.open_fail)) return -1;
-    if (mode != DOS_READ && !sandbox_allows(path)) return -1;
+    if (mode != DOS_READ && (!sandbox_allows(path) || !dos_guard_allows(DOS_GUARD_WRITE, path))) return -1;
     int flags = mode == DOS_WRITE ? O_WRONLY : mode == DOS_READWRITE ? O_RDWR : O_RDONLY;
     if (mode == DOS_READ) {
         // A named pipe that nobody writes would keep a blocking open waiting
@@ -195,6 +216,7 @@ int dos_open(const char* path, int mode) {
 
 int dos_create(const char* path) {
     if (!path || !*path || !sandbox_allows(path)) return -1;
+    if (!dos_guard_allows(DOS_GUARD_WRITE, path)) return -1;
     if (fault_take(faults.create_fail)) return -1;
     return handle_register(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), true);
 }
@@ -335,16 +357,15 @@ int dos_close(int h) {
 
 int dos_delete(const char* path) {
     if (!path || !*path || dos_is_directory(path) || !sandbox_allows(path)) return -1;
+    if (!dos_guard_allows(DOS_GUARD_WRITE, path)) return -1;
     return ::unlink(path) == 0 ? 0 : -1;
 }
 
 int dos_rename(const char* from, const char* to) {
     if (!from || !to || !*from || !*to) return -1;
     if (!sandbox_allows(from) || !sandbox_allows(to)) return -1;
-    if (faults.rename_pass > 0)
-        --faults.rename_pass;
-    else if (fault_take(faults.rename_fail))
-        return -1;
+    if (!dos_guard_allows(DOS_GUARD_WRITE, from) || !dos_guard_allows(DOS_GUARD_WRITE, to)) return -1;
+    if (dos_fault_rename()) return -1;
     // As on DOS, a rename never replaces an existing file.
     struct stat st;
     if (::lstat(to, &st) == 0) return -1;
@@ -592,6 +613,7 @@ DosDateTime dos_get_datetime() {
 
 int dos_exec(const char* program, const char* const* argv) {
     if (!program || !*program || !sandbox_root.empty()) return -1;
+    if (!dos_guard_allows(DOS_GUARD_EXEC, program)) return -1;
     std::vector<char*> args;
     if (argv) {
         for (const char* const* a = argv; *a; ++a) args.push_back(const_cast<char*>(*a));

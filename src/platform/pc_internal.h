@@ -9,3 +9,11 @@ void pc_bell_note();
 void pc_exit_failed();
 // "YYYY-MM-DD HH:MM:SS" (or with 'T', or the date alone) as a clock value.
 bool pc_parse_clock(const char* text, DosDateTime& dt);
+
+// For the safe-file services (dos_safe.cpp): the sandbox's answer for a
+// path, a host descriptor made a DOS handle, and the injected faults of a
+// create and a rename (true: this one fails).
+bool dos_sandbox_allows(const char* path);
+int dos_handle_adopt(int fd, bool writable);
+bool dos_fault_create();
+bool dos_fault_rename();

@@ -2,6 +2,7 @@
 list(APPEND SKR_SOURCES
   src/platform/cp866.cpp
   src/platform/dos.cpp
+  src/platform/dos_safe.cpp
   src/platform/memory.cpp
   src/platform/keyboard.cpp
   src/platform/video.cpp

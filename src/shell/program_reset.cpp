@@ -23,6 +23,7 @@
 #include "spelling/spell_check.h"
 #include "spelling/work_dict.h"
 #include "text/blocks.h"
+#include "text/file_guard.h"
 #include "text/search.h"
 #include "text/text_store.h"
 
@@ -66,5 +67,6 @@ void program_reset() {
     work_dictionary_reset();
     data_files_forget();
     config_reset();
+    file_guard_reset();
     program_hooks_register();
 }

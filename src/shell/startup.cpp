@@ -109,8 +109,11 @@ void load_command_line_files(int argc, char** argv) {
         slot.file_name[FILE_NAME_SIZE - 1] = 0;
         // A file that is there but could not be read whole (no memory, a
         // read error) must not be saved over by the empty window.
-        if (!text_load(slot.text, slot.file_name) && dos_file_exists(slot.file_name)) slot.file_name[0] = 0;
-        history_mark_saved(slot.text);
+        int loaded = text_load(slot.text, slot.file_name);
+        if (!loaded && dos_file_exists(slot.file_name)) slot.file_name[0] = 0;
+        // The text of a cut-off save differs from the file: it is unsaved.
+        if (loaded == 2) slot.modified = 1;
+        else history_mark_saved(slot.text);
         counter++;
     }
 }

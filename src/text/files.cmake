@@ -4,6 +4,7 @@ list(APPEND SKR_SOURCES
   src/text/load_memory.cpp
   src/text/encoding.cpp
   src/text/wide_chars.cpp
+  src/text/file_guard.cpp
 )
 
 # The encoding guess of text files: the system's libuchardet.

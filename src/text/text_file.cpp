@@ -23,6 +23,8 @@
 #include "text/load_memory.h"
 #include "text/encoding.h"
 #include "text/wide_chars.h"
+#include "text/file_guard.h"
+#include "platform/safe_files.h"
 #include "text/text_store.h"
 
 // ------------------------------------------------------------ the file buffer
@@ -540,7 +542,10 @@ int text_load(TextBuffer* text, const char* path) {
         show_busy(CP866("ЧТЕНИЕ.ЖДИ"), "READING.WAIT", CP866("Подождите. Загружается файл "),
                   "Wait a minute. File is reading ", path);
     int h = -1;
-    if (*path && !dos_is_directory(path) && !is_device(path)) h = dos_open(path, DOS_READ);
+    // The new text of a save that was cut off may be taken instead.
+    std::string source = file_guard_recovery(text, path);
+    bool recovered = source != path;
+    if (*path && !dos_is_directory(path) && !is_device(path)) h = dos_open(source.c_str(), DOS_READ);
     if (h < 0) {
         message_with_name(CP866("Нет такого файла "), "No such file ", path);
         return 0;
@@ -607,7 +612,8 @@ int text_load(TextBuffer* text, const char* path) {
         return 0;
     }
     if (report.any()) load_report_show(report);
-    return 1;
+    file_guard_loaded(text, path);
+    return recovered ? 2 : 1;
 }
 
 // ------------------------------------------------------------ writing
@@ -657,41 +663,94 @@ static void writer_blanks(size_t n) {
 }
 
 // Fills the date and time stamps in `s` (n bytes, a copy of the stored text
-// after the indent: the line in memory is not touched).  Only a line that
-// holds a '<' can hold a stamp.
-static void writer_stamps(char* s, size_t n, const DosDateTime& now) {
-    for (char* lt = (char*)std::memchr(s, '<', n); lt;
-         lt = (char*)std::memchr(lt + 1, '<', n - (size_t)(lt + 1 - s))) {
-        size_t i = (size_t)(lt - s);
+// after the indent: the line in memory is not touched) and returns its new
+// length.  The patterns are matched on the characters of the line: an
+// escape pair takes no place in them and stays where it is, a doubled 0xFF
+// is one character.  Only a line that holds a '<' can hold a stamp.
+static size_t writer_stamps(char* s, size_t n, const DosDateTime& now) {
+    if (!std::memchr(s, '<', n)) return n;
+    // Where each character starts and how many bytes it takes.
+    static std::vector<uint16_t> at;
+    static std::vector<uint8_t> len;
+    at.clear();
+    len.clear();
+    for (size_t i = 0; i < n;) {
+        unsigned char c = (unsigned char)s[i];
+        if (c == 0xFF && i + 1 < n) {
+            unsigned char d = (unsigned char)s[i + 1];
+            if (d != 0xFF) {   // an escape pair: no character
+                i += 2;
+                continue;
+            }
+            at.push_back((uint16_t)i);
+            len.push_back(2);
+            i += 2;
+            continue;
+        }
+        at.push_back((uint16_t)i);
+        len.push_back(1);
+        i++;
+    }
+    size_t count = at.size();
+    // The characters, stamped one pattern after the other as they are met
+    // (a '<' that a stamp overwrote starts none).
+    static std::vector<char> chars;
+    static std::vector<bool> stamped;
+    chars.resize(count);
+    stamped.assign(count, false);
+    for (size_t k = 0; k < count; k++) chars[k] = len[k] == 1 ? s[at[k]] : (char)0xFF;
+    bool any = false;
+    for (size_t k = 0; k < count; k++) {
+        if (chars[k] != '<') continue;
         char stamp[40];
-        if (i + 12 < n && s[i + 3] == '-' && s[i + 7] == '-' && s[i + 12] == '>') {
+        size_t width = 0;
+        if (k + 12 < count && chars[k + 3] == '-' && chars[k + 7] == '-' && chars[k + 12] == '>') {
             int year = now.year < 0 ? 0 : now.year % 10000;
             std::snprintf(stamp, sizeof stamp, "%2d-%3s-%4d", now.day % 100, month_name(now.month), year);
-            std::memcpy(s + i + 1, stamp, 11);
-        } else if (i + 9 < n && s[i + 3] == ':' && s[i + 6] == ':' && s[i + 9] == '>') {
+            width = 11;
+        } else if (k + 9 < count && chars[k + 3] == ':' && chars[k + 6] == ':' && chars[k + 9] == '>') {
             std::snprintf(stamp, sizeof stamp, "%2d:%2d:%2d", now.hour % 100, now.minute % 100,
                           now.second % 100);
-            std::memcpy(s + i + 1, stamp, 8);
+            width = 8;
+        }
+        for (size_t j = 0; j < width; j++) {
+            chars[k + 1 + j] = stamp[j];
+            stamped[k + 1 + j] = true;
+            any = true;
         }
     }
+    if (!any) return n;
+    // A stamp character is never 0xFF, so the line only gets shorter: it is
+    // rewritten in place from the front, the escapes as they are.
+    size_t out = 0, in = 0;
+    for (size_t k = 0; k <= count; k++) {
+        size_t start = k < count ? at[k] : n;
+        std::memmove(s + out, s + in, start - in);
+        out += start - in;
+        if (k == count) break;
+        if (stamped[k]) {
+            s[out++] = chars[k];
+        } else {
+            std::memmove(s + out, s + start, len[k]);
+            out += len[k];
+        }
+        in = start + len[k];
+    }
+    return out;
 }
 
 // One line with CR LF into the buffer: the indent as blanks, then the
 // stored text as it is, its stamps filled in.
 static void writer_line(size_t indent, char* stored, size_t n, const DosDateTime& now) {
     writer_blanks(indent);
-    writer_stamps(stored, n, now);
+    n = writer_stamps(stored, n, now);
     stored[n] = '\r';
     stored[n + 1] = '\n';
     writer_put(stored, n + 2);
 }
 
-// The longest name part before the extension that the save accepts (room
-// for ".$$$" and ".bak" in a host path).
+// The longest name part before the extension that the save accepts.
 enum { SAVE_NAME_MAX = 4090 };
-
-// Where the older backup waits while the old file becomes the backup.
-static const char SAVE_ASIDE_EXT[] = ".$bk";
 
 // The extension dot of the last path component: the first '.' followed by
 // neither '.' nor '/', not the first character of the component (a hidden
@@ -712,48 +771,38 @@ static size_t extension_dot(const std::string& p) {
 static bool names_from(const std::string& target, SaveNames& names) {
     size_t dot = extension_dot(target);
     std::string base = dot == std::string::npos ? target : target.substr(0, dot);
-    // A file that itself has one of the helper names (NOTES.bak, NOTES.$$$)
-    // would be its own backup or temporary and be lost on saving: its
-    // helpers are named after the whole name instead.
-    if (target == base + ".bak" || target == base + ".$$$" || target == base + SAVE_ASIDE_EXT) base = target;
+    // A file that itself has the backup's name (NOTES.bak) would be its own
+    // backup: its backup is named after the whole name instead.
+    if (target == base + ".bak" || target == base + ".$$$") base = target;
     if (base.size() > SAVE_NAME_MAX) return false;
     names.target = target;
     names.backup = base + ".bak";
-    names.temporary = base + ".$$$";
-    names.aside = base + SAVE_ASIDE_EXT;
+    names.temporary = target + ".";
     return true;
 }
 
 bool text_save_names(const char* path, SaveNames& names) {
-    std::string p = path ? path : "";
-    // Blanks in the file name up to its extension become '_'; the
-    // directories on the way keep their names.
-    size_t start = p.rfind('/');
-    start = start == std::string::npos ? 0 : start + 1;
-    size_t dot = extension_dot(p);
-    size_t end = dot == std::string::npos ? p.size() : dot;
-    for (size_t i = start; i < end; i++)
-        if (p[i] == ' ') p[i] = '_';
-    return names_from(p, names);
+    // Host names keep their blanks: the file saved is the file named.
+    return names_from(path ? path : "", names);
 }
 
 // A target that is a symbolic link is written through: the file it points
 // to is replaced (its backup and temporary lie beside it), the link stays.
-static void names_follow_link(SaveNames& names) {
-    struct stat st;
-    if (lstat(names.target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+// Only a link of the user's own (or root's, or the owner's of its
+// directory) is followed; one that someone else planted is refused.
+static bool names_follow_link(SaveNames& names) {
+    DosFileInfo info = dos_file_info(names.target.c_str());
+    if (!info.link) return true;
+    uint32_t dir_owner = 0, dir_mode = 0;
+    dos_directory_info(dos_directory_of(names.target).c_str(), dir_owner, dir_mode);
+    uint32_t me = dos_user_id();
+    if (info.link_owner != me && info.link_owner != 0 && info.link_owner != dir_owner) return false;
     char* real = realpath(names.target.c_str(), nullptr);
-    if (!real) return;   // a dangling link: the link itself is replaced
+    if (!real) return true;   // a dangling link: the link itself is replaced
     SaveNames resolved;
     if (names_from(real, resolved)) names = resolved;
     std::free(real);
-}
-
-// The permission bits of an existing file, -1 when there is none.
-static int file_mode(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    return (int)(st.st_mode & 07777);
+    return true;
 }
 
 int text_save(TextBuffer* text, const char* path) {
@@ -765,9 +814,7 @@ int text_save(TextBuffer* text, const char* path) {
         notice_wait_key(CP866("Слишком длинное имя файла"), "Too long file name");
         return 0;
     }
-    names_follow_link(names);
-    if (*path == 0 || dos_is_directory(names.target.c_str()) ||
-        dos_is_directory(names.temporary.c_str())) {
+    if (*path == 0 || !names_follow_link(names) || dos_is_directory(names.target.c_str())) {
         message_with_name(CP866("Не могу создать файл "), "Cannot create such file ", path);
         return 0;
     }
@@ -780,11 +827,16 @@ int text_save(TextBuffer* text, const char* path) {
                          ". ENTER-write look-alikes, ESC-do not write";
         if (notice_wait_key(ru.c_str(), en.c_str()) != -28) return 0;
     }
-    int h = dos_create(names.temporary.c_str());
-    if (h < 0) {
+    if (!file_guard_before_save(text, names.target)) return 0;
+    // The new text goes into a temporary file of its own beside the target
+    // (a name no one can guess, made exclusively, no link followed).
+    DosSafeSave safe;
+    dos_safe_clean(names.backup.c_str());
+    if (dos_safe_begin(safe, names.target.c_str(), names.backup.c_str()) != 0) {
         message_with_name(CP866("Не могу создать файл "), "Cannot create such file ", path);
         return 0;
     }
+    int h = safe.handle;
     file_handle = h;
     file_pos = 0;
     writer_failed = false;
@@ -820,54 +872,21 @@ int text_save(TextBuffer* text, const char* path) {
     }
     writer_flush();
     text_goto(text, saved_line);
-    // The new file must be on the disk before the old one is moved aside.
-    bool failed = writer_failed;
-    if (!failed && dos_flush(h) != 0) failed = true;
-    if (dos_close(h) != 0) failed = true;
     file_handle = -1;
-    if (failed) {
+    // The new file must be whole on the disk before it takes the name; a
+    // failure removes it, so a full disk is not left full.
+    if (writer_failed || dos_flush(h) != 0) {
+        dos_safe_abandon(safe);
         notice_wait_key(CP866("Исчерпано место на диске"), "No disk space");
         return 0;
     }
-    // The saved file keeps the permission bits of the file it replaces.
-    int mode = file_mode(names.target);
-    if (mode >= 0) chmod(names.temporary.c_str(), (mode_t)mode);
-    dos_sync_directory_of(names.temporary.c_str());
-    // A rename never replaces a file.  The older backup is only moved aside
-    // until the old file has become the backup, and deleted once the new
-    // file has its name; a failure on the way puts everything back, so the
-    // old file and its backup stay whole under their names.
-    bool replaced_ok = true;
-    bool old_moved = false, backup_aside = false;
-    if (dos_file_exists(names.target.c_str())) {
-        if (dos_file_exists(names.backup.c_str())) {
-            dos_delete(names.aside.c_str());   // left by a save that was cut off
-            if (dos_rename(names.backup.c_str(), names.aside.c_str()) != 0) replaced_ok = false;
-            else backup_aside = true;
-        }
-        if (replaced_ok) {
-            if (dos_rename(names.target.c_str(), names.backup.c_str()) != 0) replaced_ok = false;
-            else old_moved = true;
-        }
-    }
-    if (replaced_ok && dos_rename(names.temporary.c_str(), names.target.c_str()) != 0) {
-        // The new text stays in the temporary file.
-        replaced_ok = false;
-        if (old_moved && !dos_file_exists(names.target.c_str()))
-            dos_rename(names.backup.c_str(), names.target.c_str());
-    }
-    if (backup_aside) {
-        if (replaced_ok) {
-            dos_delete(names.aside.c_str());
-        } else if (!dos_file_exists(names.backup.c_str())) {
-            dos_rename(names.aside.c_str(), names.backup.c_str());
-        }
-    }
-    dos_sync_directory_of(names.target.c_str());
-    if (!replaced_ok) {
+    // One rename puts it in place: the name always holds a whole old or a
+    // whole new file; the backup is a second name (or a copy) of the old.
+    if (dos_safe_commit(safe) < 0) {
         message_with_name(CP866("Не могу создать файл "), "Cannot create such file ", path);
         return 0;
     }
     text_form_set(text, form);
+    file_guard_saved(text, names.target);
     return 1;
 }
