@@ -202,6 +202,13 @@ E2eRun e2e_run(const E2eOptions& o) {
         if (std::strncmp(*e, "SKRIBAN_", 8) != 0 && std::strncmp(*e, "LANG=", 5) != 0 &&
             std::strncmp(*e, "LC_", 3) != 0)
             env.push_back(*e);
+    // The user's configuration and state directories: the run's own, never
+    // the real ones (remembered answers, emergency files).
+    std::erase_if(env, [](const std::string& e) {
+        return e.rfind("XDG_CONFIG_HOME=", 0) == 0 || e.rfind("XDG_STATE_HOME=", 0) == 0;
+    });
+    env.push_back("XDG_CONFIG_HOME=" + scratch.at("config"));
+    env.push_back("XDG_STATE_HOME=" + scratch.at("state"));
     if (!o.clock.empty()) env.push_back("SKRIBAN_CLOCK=" + o.clock);
     if (!o.adapter.empty()) env.push_back("SKRIBAN_ADAPTER=" + o.adapter);
     if (o.data_dir == "none") env.push_back("SKRIBAN_DATA=");

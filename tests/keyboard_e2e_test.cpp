@@ -1,6 +1,9 @@
 // Key macros in real headless runs: KEYMACRO.SKR read at start-up, ALT with
 // a letter playing a macro, {ENTER}, {WAIT} and {KEY}, the start-up macro.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include "e2e_util.h"
 
@@ -64,7 +67,7 @@ TEST(KeyboardE2e, TheBusyNoteGoesOnceTheKeyHasCome) {
 
 TEST(KeyboardE2e, TheStartUpMacroPlaysByItselfOnce) {
     // The key carrying Х; {-26} names its key but a macro starts no macro.
-    E2eRun r = run_with_macros("МАКРО Х\r\n hello{-26}world\r\n", "");
+    E2eRun r = run_with_macros("МАКРО Х\r\n hello{-26}world\r\n", "", {"-L", "--trust"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.screen.contains("helloworld")) << r.screen.text();
     EXPECT_FALSE(r.screen.contains("worldhello"));
@@ -139,6 +142,79 @@ TEST(KeyboardE2e, F2InsertsTheEnglishNameOfAKey) {
     E2eRun r = e2e_run(o);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.screen.contains("{SHIFT-F3}")) << r.screen.text();
+}
+
+// ------------------------------------------------------------ trust
+// A KEYMACRO.SKR in a directory one merely visits: its start-up macro asks
+// first ("run the start-up macro of ./KEYMACRO.SKR?", here in Russian), the answer is
+// remembered for the file's content, --trust asks nothing.
+TEST(KeyboardE2e, AStartUpMacroOfAVisitedDirectoryAsksFirst) {
+    const std::string macro = "МАКРО Х\r\n hello\r\n";
+    E2eDir config;
+    E2eDir work;
+    work.write("KEYMACRO.SKR", e2e_cp866(macro));
+    auto run = [&](const std::string& keys, std::vector<std::string> args) {
+        E2eOptions o;
+        o.dir = &work;
+        o.keys = keys;
+        o.args = std::move(args);
+        o.env = {{"XDG_CONFIG_HOME", config.at("cfg")}};
+        return e2e_run(o);
+    };
+    // Asked, and no key answered yet: nothing played.
+    E2eRun r = run("", {"-L"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.screen.contains("Выполнить стартовый макрос ./KEYMACRO.SKR?")) << r.screen.text();
+    EXPECT_FALSE(r.screen.contains("hello"));
+    // ESC refuses, and the refusal is remembered.
+    r = run("{ESC}x", {"-L"});
+    EXPECT_FALSE(r.screen.contains("hello")) << r.screen.text();
+    r = run("x", {"-L"});
+    EXPECT_FALSE(r.screen.contains("стартовый макрос")) << r.screen.text();
+    EXPECT_FALSE(r.screen.contains("hello"));
+    // Other content is another file: asked again; ENTER plays it, and then
+    // it plays without a question.
+    work.write("KEYMACRO.SKR", e2e_cp866("МАКРО Х\r\n hello again\r\n"));
+    r = run("{ENTER}", {"-L"});
+    EXPECT_TRUE(r.screen.contains("hello again")) << r.screen.text();
+    r = run("", {"-L"});
+    EXPECT_TRUE(r.screen.contains("hello again")) << r.screen.text();
+    EXPECT_FALSE(r.screen.contains("стартовый макрос"));
+    // --trust: no question for a new content either.
+    work.write("KEYMACRO.SKR", e2e_cp866("МАКРО Х\r\n trusted\r\n"));
+    r = run("", {"-L", "--trust"});
+    EXPECT_TRUE(r.screen.contains("trusted")) << r.screen.text();
+}
+
+// A KEYMACRO.SKR that others may write, or that belongs to someone else, is
+// not read at all (unless --trust vouches for the directory).
+TEST(KeyboardE2e, AMacroFileOthersMayWriteOrOwnIsNotRead) {
+    struct Case { const char* what; mode_t mode; bool foreign; };
+    const Case cases[] = {
+        {"writable by the group", 0664, false},
+        {"writable by everyone", 0646, false},
+        {"owned by another user", 0644, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.foreign && geteuid() != 0) continue;   // only root can give a file away
+        E2eDir work;
+        work.write("KEYMACRO.SKR", "MACRO t\r\n typed\r\n");
+        ASSERT_EQ(chmod(work.at("KEYMACRO.SKR").c_str(), c.mode), 0);
+        if (c.foreign) {
+            ASSERT_EQ(chown(work.at("KEYMACRO.SKR").c_str(), 12345, 12345), 0);
+        }
+        E2eOptions o;
+        o.dir = &work;
+        o.keys = "{ALT-T}";
+        o.args = {"-L"};
+        E2eRun r = e2e_run(o);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(r.screen.contains("typed")) << r.screen.text();
+        o.args = {"-L", "--trust"};
+        r = e2e_run(o);
+        EXPECT_TRUE(r.screen.contains("typed")) << r.screen.text();
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ list(APPEND SKR_SOURCES
   src/base/notices.cpp
   src/base/binary_file.cpp
   src/base/data_files.cpp
+  src/base/trust.cpp
   src/base/printer_driver.cpp
   src/base/print_units.cpp
 )

@@ -8,6 +8,8 @@
 #include "base/data_files.h"
 #include "base/errors.h"
 #include "base/settings.h"
+#include "base/trust.h"
+#include "platform/cp866.h"
 #include "text/text_store.h"
 
 static const char MODULE[] = "KB_MAC";
@@ -153,13 +155,24 @@ static KeyCode playback_command(KeyCode code) {
     }
 }
 
+// A KEYMACRO.SKR from a place that is not trusted plays its start-up
+// macro only once the user said yes (remembered for the file's content).
+static bool macro_startup_allowed() {
+    if (!trust_state.macro_asks) return true;
+    std::string file = trust_state.macro_path.find('/') == std::string::npos ? "./" + trust_state.macro_path
+                                                                            : trust_state.macro_path;
+    std::string ru = std::string(CP866("Выполнить стартовый макрос ")) + file + "?";
+    std::string en = "run the start-up macro of " + file + "?";
+    return trust_consent(trust_state.macro_hash, "start-up", ru.c_str(), en.c_str());
+}
+
 bool macro_next_key(KeyCode& key) {
     if (autostart_pending) {
         const TextBuffer* t = macro_slot_text(MACRO_STARTUP_SLOT);
         if (t) {
             // Cleared first: a start that fails is not tried on every key.
             autostart_pending = false;
-            macro_push(t);
+            if (macro_startup_allowed()) macro_push(t);
         }
     }
     int i = playback_top();
@@ -262,13 +275,22 @@ void keymacro_read(DataStream* f) {
 }
 
 void keymacro_load() {
-    DataStream* f = fopen_data_file("KEYMACRO.SKR");
+    // Only a file that the user (or root) owns and no one else may write is
+    // read; one from a place not trusted asks before its macros act.
+    std::string path = trust_find_data_file("KEYMACRO.SKR");
+    if (path.empty() || !trust_file_usable(path)) return;
+    DataStream* f = data_open_path(path.c_str());
     if (!f) return;
+    trust_state.macro_path = path;
+    trust_state.macro_hash = trust_file_hash(path);
+    trust_state.macro_asks = !trust_place_trusted(path);
+    trust_state.macro_playing = macro_playing;
     keymacro_read(f);
     data_close(f);
 }
 
 void macro_reset() {
+    trust_reset();
     macro_stop_all();
     macro_slots_clear();
     autostart_pending = true;

@@ -10,6 +10,7 @@
 #include "platform/pc.h"
 #include "base/print_units.h"
 #include "base/data_files.h"
+#include "base/trust.h"
 #include "base/settings.h"
 #include "base/windows.h"
 #include "text/text_store.h"
@@ -178,8 +179,10 @@ static bool line_numbers(const std::string& line, long* v) {
 
 void config_load(const char* name) {
     settings.config_screen_mode = run_state.graphics_mode;
+    // Only a file that the user (or root) owns and no one else may write.
     std::string path = data_file_find(name);
-    DataStream* s = path.empty() ? nullptr : data_open_path(path.c_str());
+    if (path.empty() || !trust_file_usable(path)) return;
+    DataStream* s = data_open_path(path.c_str());
     if (!s) return;
     long first[CONFIG_NUMBERS];
     for (int i = 0; i < CONFIG_NUMBERS; i++) {

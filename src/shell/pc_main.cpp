@@ -19,6 +19,7 @@
 #include "platform/screen_dump.h"
 #include "screen/png.h"
 #include "base/errors.h"
+#include "base/trust.h"
 #include "shell/command_line.h"
 #include "shell/program_reset.h"
 #include "shell/startup.h"
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
             if (!encoding_parse(a + 11, encoding_forced))
                 refuse(std::string("skriban: --encoding=") + (a + 11) +
                        ": not an encoding (utf-8, cp866, cp1251, koi8-r, auto)");
+        } else if (std::strcmp(a, "--trust") == 0) {
+            trust_state.trust_cwd = true;
         } else if (std::strncmp(a, "--memory=", 9) == 0) {
             if (!dos_parse_size(a + 9, memory))
                 refuse(std::string("skriban: --memory=") + (a + 9) + ": not a size (for example 256M, 640K)");

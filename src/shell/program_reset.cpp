@@ -4,6 +4,7 @@
 #include "base/notices.h"
 #include "base/printer_driver.h"
 #include "base/settings.h"
+#include "base/trust.h"
 #include "base/windows.h"
 #include "editor/edit_loop.h"
 #include "editor/edit_state.h"
@@ -40,6 +41,7 @@ void program_hooks_register() {
     status_set_menu_hint_painter(show_menu_hint);
     edit_set_word_checker(spell_check_word_at);
     emergency_save_register();
+    dos_set_guard(trust_guard);
 }
 
 void program_reset() {
