@@ -3,6 +3,9 @@
 // terminal's state checked after the program has gone.  Skipped when tmux
 // is not installed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <fstream>
+#include <filesystem>
 
 #include <signal.h>
 #include <unistd.h>
@@ -342,6 +345,85 @@ TEST_P(TerminalTmux, StopSignalDuringTheShellSavesAtOnce) {
     ASSERT_TRUE(pane.wait_done()) << pane.screen();
     EXPECT_NE(pane.dir.read("status").find("status=143"), std::string::npos) << pane.dir.read("status");
     pane.expect_sane();
+}
+
+// A shell that passes its hang-up on delivers SIGHUP twice; the second one
+// must not end the save half-written.  Signals that come while the save
+// runs wait for it.
+TEST_P(TerminalTmux, SignalsDuringTheEmergencySaveWaitForIt) {
+    // A text large enough that the save takes a while.
+    std::string setup = "i=0; while [ $i -lt 4000 ]; do printf 'line %d of a long text to save\\r\\n' $i; "
+                        "i=$((i+1)); done > a.txt;";
+    TmuxPane pane(GetParam(), quote(SKRIBAN_EXE) + " a.txt", setup);
+    ASSERT_TRUE(pane.wait_for("line 0 of")) << pane.screen();
+    pane.paste("new ");
+    ASSERT_TRUE(pane.wait_for("new line 0")) << pane.screen();
+    int pid = pane.pid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGHUP);
+    ::kill(pid, SIGHUP);
+    pause_ms(5);
+    ::kill(pid, SIGTERM);
+    ::kill(pid, SIGHUP);
+    ASSERT_TRUE(wait_gone(pid)) << process_report(pid);
+    std::string saved = pane.dir.read("a.txt.SAV");
+    std::string old = pane.dir.read("a.txt");
+    ASSERT_EQ(saved.size(), old.size() + 4) << "the emergency file is not whole";
+    EXPECT_EQ(saved.substr(0, 8), "new line");
+    EXPECT_EQ(saved.substr(saved.size() - 40), old.substr(old.size() - 40));
+}
+
+// SIGUSR1, SIGUSR2, SIGXFSZ and SIGPIPE end the program as SIGTERM does:
+// the terminal given back, the unsaved text saved.
+TEST_P(TerminalTmux, OtherEndingSignalsSaveLikeSigterm) {
+    for (int sig : {SIGUSR1, SIGPIPE}) {
+        SCOPED_TRACE(sig);
+        TmuxPane pane(GetParam(), quote(SKRIBAN_EXE) + " a.txt", "printf 'old\\r\\n' > a.txt;");
+        ASSERT_TRUE(pane.wait_for("old")) << pane.screen();
+        pane.paste("new ");
+        ASSERT_TRUE(pane.wait_for("new old")) << pane.screen();
+        int pid = pane.pid();
+        ::kill(pid, sig);
+        ASSERT_TRUE(pane.wait_done()) << pane.screen();
+        EXPECT_NE(pane.dir.read("a.txt.SAV").find("new old"), std::string::npos);
+        EXPECT_NE(pane.dir.read("status").find("status=" + std::to_string(128 + sig)), std::string::npos)
+            << pane.dir.read("status");
+        pane.expect_sane();
+    }
+}
+
+// The emergency file cannot be written beside its text (the directory is
+// gone): it goes to $XDG_STATE_HOME/skriban, or to /tmp when that cannot be
+// made, with mode 0600; no message waits for a key on the lost terminal,
+// and the program ends.
+TEST_P(TerminalTmux, AnEmergencyFileThatCannotGoBesideItsTextGoesElsewhere) {
+    static int n = 0;
+    std::string name = "skr-lost-" + std::to_string(::getpid()) + "-" + std::to_string(++n) + ".txt";
+    for (bool state_dir : {true, false}) {
+        SCOPED_TRACE(state_dir ? "state directory" : "/tmp");
+        E2eDir state;
+        std::string xdg = state_dir ? state.at("state") : state.at("a-file/state");
+        state.write("a-file", "");
+        std::string program = "env XDG_STATE_HOME=" + quote(xdg) + " " + quote(SKRIBAN_EXE) + " sub/" + name;
+        TmuxPane pane(GetParam(), program, "mkdir sub; printf 'old\\r\\n' > sub/" + name + ";");
+        ASSERT_TRUE(pane.wait_for("old")) << pane.screen();
+        pane.paste("new ");
+        ASSERT_TRUE(pane.wait_for("new old")) << pane.screen();
+        std::filesystem::remove_all(pane.dir.at("sub"));
+        int pid = pane.pid();
+        pane.tmux("kill-pane -t 0");
+        bool gone = wait_gone(pid);
+        EXPECT_TRUE(gone) << "still running without a terminal: " << process_report(pid);
+        if (!gone) ::kill(pid, SIGKILL);
+        std::string where = state_dir ? xdg + "/skriban/" + name + ".SAV" : "/tmp/" + name + ".SAV";
+        struct stat st {};
+        ASSERT_EQ(::stat(where.c_str(), &st), 0) << where;
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        std::ifstream in(where, std::ios::binary);
+        std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(saved.find("new old"), std::string::npos) << saved;
+        ::unlink(where.c_str());
+    }
 }
 
 // Inside the pane of the test below: the front-end on its own, handing the

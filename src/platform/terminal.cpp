@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/cp866.h"
+#include "platform/safe_files.h"
 #include "platform/terminal_decode.h"
 #include "platform/terminal_render.h"
 
@@ -49,7 +50,8 @@ struct TermState {
 };
 TermState T;
 volatile sig_atomic_t g_active = 0;       // our modes are on
-volatile sig_atomic_t g_stop_signal = 0;  // SIGTERM, SIGINT, SIGHUP, SIGQUIT received
+volatile sig_atomic_t g_stop_signal = 0;  // SIGTERM, SIGINT, SIGHUP, SIGQUIT ... received
+volatile sig_atomic_t g_saving = 0;       // the emergency save has begun: signals wait for it
 volatile sig_atomic_t g_winch = 0;
 volatile sig_atomic_t g_cont = 0;
 bool g_output_lost = false;
@@ -165,6 +167,9 @@ void poke() {
 }
 
 void on_stop_signal(int sig) {
+    // Once the emergency save has begun, nothing cuts it short; a lost
+    // terminal may hang up more than once (a shell passes its SIGHUP on).
+    if (g_saving || (sig == SIGHUP && g_stop_signal == SIGHUP)) return;
     if (g_stop_signal) {
         // Asked again while the first request waits: leave at once.
         restore_now();
@@ -237,13 +242,13 @@ void install_handlers() {
             ::fcntl(fd, F_SETFD, FD_CLOEXEC);
         }
     }
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) install(sig, on_stop_signal);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGXFSZ, SIGPIPE})
+        install(sig, on_stop_signal);
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
         install(sig, on_crash_signal, SA_RESETHAND | SA_NODEFER);
     install(SIGWINCH, on_winch, SA_RESTART);
     install(SIGCONT, on_cont, SA_RESTART);
     install(SIGTSTP, on_tstp, SA_RESTART);
-    ::signal(SIGPIPE, SIG_IGN);
     std::atexit(restore_now);
 }
 
@@ -424,6 +429,7 @@ public:
     // end the program; it ends once the child is done.
     void child_wait_interrupted() override {
         if (g_stop_signal && !T.rescued) {
+            g_saving = 1;
             T.rescued = true;
             terminal_emergency_save();
         }
@@ -540,6 +546,7 @@ private:
     // The terminal is gone or the program was told to stop: unsaved texts
     // go to emergency files, the terminal is given back, the program ends.
     [[noreturn]] void lost(int sig) {
+        g_saving = 1;
         T.finished = true;
         restore_now();
         if (!T.rescued) {
@@ -611,6 +618,50 @@ std::string report_text(const char* russian, const char* english) {
 }
 }  // namespace
 
+// Where an emergency file goes when it cannot be written beside its text:
+// $XDG_STATE_HOME/skriban, else ~/.local/state/skriban, then /tmp.
+std::vector<std::string> terminal_emergency_fallbacks() {
+    std::vector<std::string> out;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (state && state[0] == '/') out.push_back(std::string(state) + "/skriban");
+    else if (home && home[0] == '/') out.push_back(std::string(home) + "/.local/state/skriban");
+    out.push_back("/tmp");
+    return out;
+}
+
+namespace {
+
+std::string last_component(const std::string& path, int window) {
+    if (path.empty()) return "SKRIBAN" + std::to_string(window >= 0 && window < 9 ? window + 1 : 0);
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Writes the window to the first place that takes it; the path, "" when
+// none did.
+std::string emergency_write(int w, const std::string& name) {
+    std::string path = terminal_emergency_name(name, w);
+    bool ok = false;
+    auto attempt = [&](const std::string& p) {
+        try {
+            return !p.empty() && g_saver.window_write(w, p.c_str());
+        } catch (...) {
+            return false;
+        }
+    };
+    ok = attempt(path);
+    for (const std::string& dir : terminal_emergency_fallbacks()) {
+        if (ok) break;
+        if (dir != "/tmp" && !dos_make_private_directory(dir.c_str())) continue;
+        path = terminal_emergency_name(dir + "/" + last_component(name, w), w);
+        ok = attempt(path);
+    }
+    return ok ? path : std::string();
+}
+
+}  // namespace
+
 int terminal_emergency_save() {
     if (g_simple_saver) {
         try {
@@ -629,14 +680,12 @@ int terminal_emergency_save() {
         } catch (...) {
         }
         if (!unsaved) continue;
-        std::string path = terminal_emergency_name(name, w);
-        bool ok = false;
-        if (!path.empty()) {
-            try {
-                ok = g_saver.window_write(w, path.c_str());
-            } catch (...) {
-            }
-        }
+        // Emergency files are private, wherever they land.
+        dos_set_new_file_mode(0600);
+        std::string path = emergency_write(w, name);
+        dos_set_new_file_mode(-1);
+        bool ok = !path.empty();
+        if (!ok) path = terminal_emergency_name(name, w);
         char label[8];
         std::snprintf(label, sizeof label, "%d", w < 9 ? w + 1 : 0);
         std::string line = "SKRIBAN: ";

@@ -7,6 +7,7 @@
 // (terminal_render.h) are pure and tested on their own.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/pc.h"
 
@@ -40,6 +41,10 @@ struct EmergencySaver {
     const char* (*message)(const char* russian, const char* english) = nullptr;
 };
 void terminal_set_emergency_saver(const EmergencySaver& saver);
+// The places an emergency file goes to when it cannot be written beside its
+// text, in order: $XDG_STATE_HOME/skriban (else ~/.local/state/skriban),
+// then /tmp.  Every emergency file is made with mode 0600.
+std::vector<std::string> terminal_emergency_fallbacks();
 
 // The simple form: one function that does the whole save itself (use
 // terminal_emergency_name for the names).  When both are set, this one runs.

@@ -6,6 +6,7 @@
 
 #include "editor/edit_loop.h"
 #include "base/messages.h"
+#include "base/notices.h"
 #include "base/windows.h"
 #include "platform/terminal.h"
 #include "text/text_file.h"
@@ -21,7 +22,12 @@ bool slot_unsaved(int w, std::string& file_name) {
     return true;
 }
 
-bool slot_write(int w, const char* path) { return text_save(window_table.slots[w].text, path) == 1; }
+// The terminal is gone: no message may wait for a key (it would wait for
+// ever), so nothing answers them while the texts are written.
+bool slot_write(int w, const char* path) {
+    notices_set_painters(NoticePainters{});
+    return text_save(window_table.slots[w].text, path) == 1;
+}
 
 }  // namespace
 
