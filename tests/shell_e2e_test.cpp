@@ -2,6 +2,7 @@
 // numbers of the command line, the main loop's window keys, and files that
 // are only loaded never changing on disk.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <sys/stat.h>
 
@@ -209,6 +210,49 @@ TEST(ShellE2e, AFailedSaveKeepsTheTextUnsaved) {
                         {{"t.txt", "keep\r\n"}, {"SETUP.SKR", english_setup()}});
     EXPECT_TRUE(r.screen.contains("Unsaved text in this window")) << r.screen.text();
     EXPECT_EQ(r.file("t.txt"), "keep\r\n");
+}
+
+// A WriteTo that fails leaves the window its old name: a Save afterwards
+// goes to the file the text came from.
+TEST(ShellE2e, AFailedWriteToKeepsTheOldName) {
+    E2eRun r = run_with("{F9}x{F10}tw{HOME}no/such/dir/x.txt{ENTER}{ESC}{F10}ts", {"t.txt"},
+                        {{"t.txt", "keep\r\n"}, {"SETUP.SKR", english_setup()}});
+    EXPECT_EQ(r.file("t.txt"), "xkeep\r\n") << r.screen.text();
+}
+
+// A dump named after the text being edited, another input or the key file
+// is refused before anything is written (status 2).
+TEST(ShellE2e, OutputsOverInputsAreRefused) {
+    struct Case { const char* what; std::vector<std::string> args; };
+    const Case cases[] = {
+        {"--screen over the text", {"--screen=t.txt", "t.txt"}},
+        {"--png over the text", {"--png=./t.txt", "t.txt"}},
+        {"--png over a file of another window", {"--png=u.txt", "t.txt", "-W5", "u.txt"}},
+        {"--screen over the printer driver", {"--screen=t.txt", "-Pt.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        E2eRun r = run_with("x", c.args, {{"t.txt", "keep\r\n"}, {"u.txt", "also\r\n"}});
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(r.file("t.txt"), "keep\r\n");
+        EXPECT_EQ(r.file("u.txt"), "also\r\n");
+    }
+    // The key file itself.
+    E2eDir d;
+    d.write("k.txt", "x");
+    std::string cmd = std::string(SKRIBAN_EXE) + " --keys=" + d.at("k.txt") + " --png=" + d.at("k.txt") +
+                      " >/dev/null 2>&1";
+    int st = std::system(cmd.c_str());
+    EXPECT_EQ(WEXITSTATUS(st), 2);
+    EXPECT_EQ(d.read("k.txt"), "x");
+}
+
+// Without a terminal and without --keys no key can ever come: the program
+// says so and ends with a nonzero status.
+TEST(ShellE2e, NoTerminalAndNoKeysEndsWithAFailure) {
+    int st = std::system((std::string(SKRIBAN_EXE) + " </dev/null >/dev/null 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_NE(WEXITSTATUS(st), 0);
 }
 
 // A whole SETUP.SKR: line 1 with the language, the layout and whether

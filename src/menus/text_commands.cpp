@@ -81,6 +81,7 @@ bool file_is_read_write(const char* name) {
 }
 
 void write_to(WindowSlot& w) {
+    std::string old_name = w.file_name;
     if (!prompt_file_name(write_prompt_ru(), write_prompt_en, w.file_name)) return;
     if (!w.file_name[0]) return;   // no name, nothing to write
     if (file_is_read_write(w.file_name)) {
@@ -93,7 +94,8 @@ void write_to(WindowSlot& w) {
         }
     }
     set_file_name(w, std::string(expand_file_name(w.file_name)));
-    save_window(w);
+    // A save to the new name that failed leaves the window its old name.
+    if (!save_window(w)) set_file_name(w, old_name);
 }
 
 void erase_window(WindowSlot& w) {

@@ -1,6 +1,7 @@
 // The entry point: reads the run options of our own ("--keys=FILE" ...),
 // sets up the stand-in PC and its front-end, then hands over to the program.
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,6 +83,40 @@ uint64_t default_memory() {
     return std::clamp<uint64_t>(half, 256ull << 20, 4ull << 30);
 }
 
+// The same file by device and inode, or by name when it does not exist.
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return absolute_path(a.c_str()) == absolute_path(b.c_str());
+}
+
+void refuse_output_over_input(int argc, char** argv, const char* keys_path) {
+    std::vector<std::string> inputs;
+    if (keys_path) inputs.push_back(keys_path);
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (options && std::strcmp(a, "--") == 0) {
+            options = false;
+            continue;
+        }
+        if (options && a[0] == '-') {
+            if (std::strncmp(a, "-P", 2) == 0 && a[2]) inputs.push_back(a + 2);   // the printer driver
+            continue;
+        }
+        inputs.push_back(a);
+    }
+    for (const std::string* out : {&screen_path, &png_path}) {
+        if (out->empty()) continue;
+        for (const std::string& in : inputs)
+            if (same_file(*out, in))
+                refuse("skriban: " + *out + ": an output would be written over " + in);
+        if (out == &png_path && !screen_path.empty() && same_file(png_path, screen_path))
+            refuse("skriban: --screen and --png name the same file " + png_path);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +161,8 @@ int main(int argc, char** argv) {
         }
     }
     encoding_use_locale();
+    // A dump must never be written over a text, an input or the key file.
+    refuse_output_over_input(argc, argv, keys_path);
     if (const char* clock = dos_getenv("SKRIBAN_CLOCK")) {
         DosDateTime dt;
         if (!pc_parse_clock(clock, dt))
@@ -171,7 +208,7 @@ int main(int argc, char** argv) {
         if (!fe) {
             // No terminal to show the screen on and no keys to read.
             std::fputs("skriban: not a terminal; without --keys=FILE no key will come\n", stderr);
-            fe = new HeadlessFrontEnd({});
+            std::exit(1);
         }
     }
     pc_set_front_end(fe);
