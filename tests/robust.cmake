@@ -6,6 +6,7 @@ list(APPEND SKR_TEST_SOURCES
   fuzz/robust_check.cpp
   tests/robust_soak_test.cpp
   tests/robust_save_test.cpp
+  tests/robust_kill_test.cpp
   tests/robust_memory_test.cpp
   tests/robust_fuzz_test.cpp
 )
