@@ -863,7 +863,9 @@ int text_save(TextBuffer* text, const char* path) {
         if (native && !std::memchr(stored, 0xFF, n)) {
             writer_line((size_t)line_indent(text), stored, n, now);
         } else {
-            writer_stamps(stored, n, now);
+            // the stamps may make the line shorter (a doubled 0xFF is one
+            // character of a stamp)
+            stored[writer_stamps(stored, n, now)] = 0;
             converted.clear();
             encoding_line_out(form, line_indent(text), stored, converted, replaced);
             writer_put(converted.data(), converted.size());
