@@ -563,6 +563,19 @@ TEST(MenusText, SaveWriteToLoadErase) {
     }
 }
 
+TEST(MenusText, TheBusyNoteEndsWithTheSave) {
+    // the Text menu is open again after Save and WriteTo: the mode field
+    // shows the editor's modes, not "ЗАПИСЬ.ЖДИ"
+    const Files files = {{"A.TXT", lines({"alpha"})}};
+    for (const std::string keys : {"ж{F10}тс", "ж{F10}тп{ENTER}{ENTER}", "ж{F10}тсNEW.TXT{ENTER}"}) {
+        E2eRun r = run(keys, files, keys.find("NEW") == std::string::npos ? std::vector<std::string>{"A.TXT"}
+                                                                          : std::vector<std::string>{});
+        ASSERT_TRUE(r.screen.valid) << keys;
+        EXPECT_EQ(r.screen.row(1).substr(0, std::string("Сохранить").size()), "Сохранить") << keys;
+        EXPECT_EQ(r.screen.cells(2, 1, 11), "ДОК РАВ ПЕР") << keys;
+    }
+}
+
 TEST(MenusText, WholeTextCommandsMarkTheWindowModified) {
     // FormatText and SetPages change the text outside the editor: Save must
     // then see a modified text (the Text menu opens on Save)
@@ -624,6 +637,14 @@ TEST(MenusExit, QuestionsForModifiedWindows) {
         E2eRun r = run("ж{F10}в{ENTER}N.TXT{ENTER}", files);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.file("N.TXT"), lines({"ж"}));
+    }
+    {
+        // the name given there shows on the window's frame at once: window 1
+        // stays in sight below window 2 while editing goes on there
+        E2eRun r = run("ж{ALT-2}ю{F10}в{ENTER}N.TXT{ENTER} ", files);
+        EXPECT_EQ(r.file("N.TXT"), lines({"ж"}));
+        EXPECT_EQ(r.screen.row(24).substr(0, std::string("╚1").size()), "╚1");
+        EXPECT_NE(r.screen.row(24).find("N.TXT"), std::string::npos) << r.screen.text();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "editor/edit_loop.h"
 #include "editor/prompt.h"
+#include "editor/status_texts.h"
 #include "filer/chooser.h"
 #include "filer/expand_file.h"
 #include "screen/menu_engine.h"
@@ -64,9 +65,14 @@ void set_file_name(WindowSlot& w, const std::string& name) {
     std::snprintf(w.file_name, FILE_NAME_SIZE, "%s", name.c_str());
 }
 
-// Saves the window's text under its name; 1 when written.
+// Saves the window's text under its name; 1 when written.  The busy note
+// of the save gives way to the window's modes again when it is over.
 int save_window(WindowSlot& w) {
-    if (!text_save(w.text, w.file_name)) return 0;
+    int saved = text_save(w.text, w.file_name);
+    char field[20];
+    mode_field_build(w.text, field);
+    status_show_mode_field(field);
+    if (!saved) return 0;
     w.modified = 0;
     history_mark_saved(w.text);
     return 1;
@@ -247,6 +253,8 @@ void exit_command() {
                 if (!prompt_file_name(write_prompt_ru(), write_prompt_en, w.file_name)) return;
                 if (!w.file_name[0]) return;   // no name: the text stays to be saved
                 set_file_name(w, std::string(expand_file_name(w.file_name)));
+                window_frame_draw();   // the frame shows the new name
+                text_window_draw(w.text);
             }
             if (!save_window(w)) return;
         } else if (k == KEY_ESC) {
