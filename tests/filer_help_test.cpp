@@ -152,6 +152,24 @@ TEST(FilerHelpE2e, LongLinesComeInPiecesAndEscapesSetFonts) {
     EXPECT_EQ(r.screen.row(4).substr(0, 5), "next ");
 }
 
+TEST(FilerHelpE2e, AnEscapeHoldsOnTheRowsAfterIt) {
+    // as in a window, a font or underline set on one row goes on on the
+    // next rows until an escape ends it; the blanks after a line stay plain
+    std::string file = "\xFF" "1italic\r\nnext\r\n\xFF_under\r\nmore\xFF.\xFF" "0 end\r\nplain\r\n";
+    E2eRun r = run_help("{F1}", {{"SKRRHELP.DOC", file}});
+    EXPECT_EQ(r.screen.row(2).substr(0, 5), "next ");
+    struct Cell { int row, col, font; bool underline; } cells[] = {
+        {1, 0, 1, false}, {2, 0, 1, false}, {3, 0, 1, true}, {4, 0, 1, true}, {4, 5, 0, false},
+        {5, 0, 0, false}, {3, 40, -1, false}, {5, 40, -1, false},
+    };
+    for (const Cell& c : cells) {
+        if (c.font >= 0) {
+            EXPECT_EQ(r.screen.font(c.row, c.col), c.font) << c.row << "," << c.col;
+        }
+        EXPECT_EQ(r.screen.underline(c.row, c.col), c.underline) << c.row << "," << c.col;
+    }
+}
+
 TEST(FilerHelpE2e, TheMessagesLanguageChoosesTheFile) {
     const std::vector<std::pair<std::string, std::string>> both = {
         {"SKRRHELP.DOC", "russian help\r\n"}, {"SKRLHELP.DOC", "english help\r\n"}};

@@ -33,6 +33,16 @@ bool help_read_line(DataStream* s, char* line) {
     return true;
 }
 
+// Clears a row with blanks of font 0 without underline; the font and
+// underline in force go on after it.
+void help_clear_row(int16_t row) {
+    uint8_t font = pen.font, underline = pen.underline;
+    select_screen_font(0);
+    window_clear_cells(row, 0, SCREEN_COLS);
+    select_font_number(font);
+    pen.underline = underline;
+}
+
 // One page from row 1 down; true when it filled all 24 rows (or ended with
 // a form feed on row 24) and the file goes on, so that F1 shows the next
 // page.
@@ -51,14 +61,13 @@ bool help_show_page(DataStream* s) {
             page_ended_early = row < HELP_LAST_ROW;
             break;
         }
-        // Each row starts plain: a font or underline left on by the row
-        // above does not run on.
-        select_screen_font(0);
-        window_clear_cells(row, 0, SCREEN_COLS);
+        // The lines are drawn with the escapes of a window's text: a font
+        // or underline set on one row holds on the rows after it.  The
+        // row is cleared plain first.
+        help_clear_row(row);
         window_write_text(row, 0, line);
     }
-    select_screen_font(0);
-    for (int16_t r = row; r <= HELP_LAST_ROW; ++r) window_clear_cells(r, 0, SCREEN_COLS);
+    for (int16_t r = row; r <= HELP_LAST_ROW; ++r) help_clear_row(r);
     if (page_ended_early) return false;
     // A full page, or one ended by a form feed on row 24: is there more?
     int c = data_getc(s);
