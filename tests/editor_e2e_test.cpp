@@ -254,4 +254,35 @@ TEST(EditorE2e, PromptOfTheFindCommand) {
     EXPECT_EQ(text_row(cancelled, 0), "Zone") << cancelled.screen.text();
 }
 
+// CTRL-F4 and SHIFT-F4 paste in a prompt too, within its one line: the
+// Pocket's first line goes before the answer (lines) or at the cursor
+// (rectangle), and what was pasted is marked.
+TEST(EditorE2e, PasteInAPrompt) {
+    struct PasteCase { const char* what; const char* file; const char* keys; const char* row; } cases[] = {
+        {"lines", "or\r\none\r\ntwo word\r\n", "{F3}{CTRL-F3}{F10}fd{CTRL-F4}", "two wZord"},
+        {"rectangle", "or\r\none\r\ntwo word\r\n", "{F3}{CTRL-F3}{F10}fwd{LEFT}{SHIFT-F4}", "two Zword"},
+        {"two lines cut", "or\r\nxx\r\none\r\ntwo word\r\n", "{F3}{F3}{CTRL-F3}{F10}fd{CTRL-F4}", "two wZord"},
+    };
+    for (const PasteCase& c : cases) {
+        E2eRun shown = edit(c.keys, c.file);
+        ASSERT_TRUE(shown.screen.valid) << c.what;
+        std::string answer = std::string(c.what) == "rectangle" ? "word " : "ord ";
+        EXPECT_EQ(shown.screen.row(1).substr(0, answer.size()), answer) << c.what << "\n" << shown.screen.text();
+        // marked: the pasted rectangle alone, or the line
+        uint8_t plain = shown.screen.attr(0, 79);
+        if (std::string(c.what) == "rectangle") {
+            EXPECT_EQ(shown.screen.attr(1, 0), plain);
+            EXPECT_NE(shown.screen.attr(1, 1), plain);
+            EXPECT_NE(shown.screen.attr(1, 2), plain);
+            EXPECT_EQ(shown.screen.attr(1, 3), plain);
+        } else {
+            EXPECT_NE(shown.screen.attr(1, 0), plain) << c.what;
+        }
+        EXPECT_EQ(shown.screen.row(2).find("PASTE.WAIT"), std::string::npos) << c.what;
+        // ENTER takes the answer as it stands
+        E2eRun found = edit(std::string(c.keys) + "{ENTER}{F4}Z", c.file);
+        EXPECT_EQ(text_row(found, 1), c.row) << c.what << "\n" << found.screen.text();
+    }
+}
+
 }  // namespace

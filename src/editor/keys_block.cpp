@@ -4,6 +4,7 @@
 #include "editor/edit_loop.h"
 #include "editor/edit_state.h"
 #include "editor/keys.h"
+#include "base/settings.h"
 #include "text/blocks.h"
 #include "text/search.h"
 #include "editor/status_texts.h"
@@ -11,17 +12,53 @@
 #include "screen/status.h"
 #include "text/text_store.h"
 
+// A prompt's text stays one line: only the Pocket's first line is pasted,
+// as a rectangle of one row.  Pasted as lines it goes before the answer
+// (the answer moves right, whether typing inserts or not) and the line is
+// marked; as a rectangle it goes in at the cursor and is marked itself.
+static int paste_in_prompt(TextBuffer* w, int as_lines) {
+    static TextBuffer first;
+    static char stored[ENCODE_BUFFER_SIZE + 8];
+    text_init(&first);
+    text_move_top(&pocket);
+    line_get_stored(&pocket, stored);
+    line_insert_stored(&first, line_indent(&pocket), stored);
+    text_move_top(&first);
+    first.block_mode = 1;
+    first.block_offset = 0;
+    int16_t column = w->column;
+    uint8_t insert_mode = settings.insert_mode;
+    if (as_lines) {
+        w->column = 0;
+        settings.insert_mode = 1;
+    }
+    try {
+        block_to_pocket(&first, w, 0, 0);
+    } catch (...) {
+        settings.insert_mode = insert_mode;
+        text_clear(&first);
+        throw;
+    }
+    settings.insert_mode = insert_mode;
+    text_clear(&first);
+    if (as_lines) {
+        w->column = column;
+        w->block_mode = 1;
+    }
+    w->block_offset = 0;
+    return 1;
+}
+
 static void key_paste(int as_lines) {
     EditState& e = edit_state;
     TextBuffer& w = e.work;
-    if (e.single_line) return;   // a prompt's text stays one line
     line_commit();
     if (pocket.line_count <= 0) return;
     status_show_busy(CP866("ВСТАВКА.ЖДИ"), "PASTE.WAIT");
     int16_t row = w.row;
     int pasted = 0;
     try {
-        pasted = pocket_paste(&w, as_lines);
+        pasted = e.single_line ? paste_in_prompt(&w, as_lines) : pocket_paste(&w, as_lines);
     } catch (...) {
         // Running out of memory part-way: the lines pasted so far stay, and
         // the text counts as changed, so that it is not left unsaved.
