@@ -7,10 +7,13 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/video.h"
 #include "screen/graphics.h"
+#include "screen/screen_fonts.h"
+#include "screen/status.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -123,18 +126,49 @@ TEST_P(ScreenRedraw, RecordsAlwaysSayWhatThePixelsShow) {
     }
 }
 
+// What one way of painting leaves behind: the EGA's planes, latches and
+// registers (also after every step), the CGA and Hercules framebuffers, the
+// cell records.
+struct PaintResult {
+    std::unique_ptr<EgaState> ega = std::make_unique<EgaState>();
+    std::vector<uint8_t> mono = std::vector<uint8_t>(0x10000);
+    std::vector<CellRecord> recs;
+    std::vector<uint8_t> registers;
+
+    void step() {
+        video_ega_registers_save(*ega);
+        const EgaState& e = *ega;
+        registers.insert(registers.end(), e.latch, e.latch + 4);
+        registers.insert(registers.end(), e.seq, e.seq + 8);
+        registers.insert(registers.end(), e.gc, e.gc + 9);
+        registers.push_back(e.seq_index);
+        registers.push_back(e.gc_index);
+    }
+    void finish() {
+        video_ega_state_save(*ega);
+        std::memcpy(mono.data(), video_bytes(0xB000, 0, 0x10000), 0x10000);
+        recs = records();
+    }
+};
+
+void expect_same_paint(const PaintResult& fast, const PaintResult& slow) {
+    EXPECT_EQ(0, std::memcmp(fast.ega->planes, slow.ega->planes, sizeof slow.ega->planes)) << "planes";
+    EXPECT_EQ(0, std::memcmp(fast.ega->latch, slow.ega->latch, sizeof slow.ega->latch)) << "latches";
+    EXPECT_TRUE(fast.registers == slow.registers) << "latches and registers along the way";
+    EXPECT_EQ(0, std::memcmp(fast.ega->gc, slow.ega->gc, sizeof slow.ega->gc)) << "graphics controller";
+    EXPECT_EQ(fast.ega->gc_index, slow.ega->gc_index);
+    EXPECT_EQ(0, std::memcmp(fast.ega->seq, slow.ega->seq, sizeof slow.ega->seq)) << "sequencer";
+    EXPECT_EQ(fast.ega->seq_index, slow.ega->seq_index);
+    EXPECT_TRUE(fast.mono == slow.mono) << "CGA and Hercules memory";
+    EXPECT_TRUE(same_records(fast.recs, slow.recs)) << "cell records";
+}
+
 // The same random cells painted both ways from the same start: the EGA's
 // planes, latches and registers, the CGA and Hercules framebuffers and the
 // cell records all come out the same.
 TEST_P(ScreenRedraw, PaintsInOneCallEqualPaintingByteByByte) {
-    struct Result {
-        std::unique_ptr<EgaState> ega = std::make_unique<EgaState>();
-        std::vector<uint8_t> mono = std::vector<uint8_t>(0x10000);
-        std::vector<CellRecord> recs;
-        std::vector<uint8_t> registers;   // latches and registers after every step
-    };
     auto paint = [&](bool by_bytes, unsigned seed) {
-        Result out;
+        PaintResult out;
         start(GetParam(), -1, 1);
         select_font_number(0);
         pen.underline = 0;
@@ -147,33 +181,126 @@ TEST_P(ScreenRedraw, PaintsInOneCallEqualPaintingByteByByte) {
         }
         graphics_options.byte_by_byte = by_bytes;
         std::mt19937 rng(seed);
-        random_output(rng, 600, [&] {
-            video_ega_registers_save(*out.ega);
-            const EgaState& e = *out.ega;
-            out.registers.insert(out.registers.end(), e.latch, e.latch + 4);
-            out.registers.insert(out.registers.end(), e.seq, e.seq + 8);
-            out.registers.insert(out.registers.end(), e.gc, e.gc + 9);
-            out.registers.push_back(e.seq_index);
-            out.registers.push_back(e.gc_index);
-        });
+        random_output(rng, 600, [&] { out.step(); });
         graphics_options.byte_by_byte = false;
-        video_ega_state_save(*out.ega);
-        std::memcpy(out.mono.data(), video_bytes(0xB000, 0, 0x10000), 0x10000);
-        out.recs = records();
+        out.finish();
         return out;
     };
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);
-        Result fast = paint(false, seed), slow = paint(true, seed);
-        EXPECT_EQ(0, std::memcmp(fast.ega->planes, slow.ega->planes, sizeof slow.ega->planes)) << "planes";
-        EXPECT_EQ(0, std::memcmp(fast.ega->latch, slow.ega->latch, sizeof slow.ega->latch)) << "latches";
-        EXPECT_TRUE(fast.registers == slow.registers) << "latches and registers along the way";
-        EXPECT_EQ(0, std::memcmp(fast.ega->gc, slow.ega->gc, sizeof slow.ega->gc)) << "graphics controller";
-        EXPECT_EQ(fast.ega->gc_index, slow.ega->gc_index);
-        EXPECT_EQ(0, std::memcmp(fast.ega->seq, slow.ega->seq, sizeof slow.ega->seq)) << "sequencer";
-        EXPECT_EQ(fast.ega->seq_index, slow.ega->seq_index);
-        EXPECT_TRUE(fast.mono == slow.mono) << "CGA and Hercules memory";
-        EXPECT_TRUE(same_records(fast.recs, slow.recs)) << "cell records";
+        expect_same_paint(paint(false, seed), paint(true, seed));
+    }
+}
+
+// A line as the editor hands it over: words in fonts 0-7, underlined
+// stretches, box-drawing characters (whose 9th Hercules pixel joins), a
+// doubled 0xFF, a character CP866 lacks, now and then a lone 0xFF at the end.
+std::string editor_line(std::mt19937& rng) {
+    std::string s;
+    int len = int(rng() % 120);
+    while (int(s.size()) < len) {
+        switch (rng() % 9) {
+            case 0: s += "\xFF"; s += char('0' + rng() % 8); break;
+            case 1: s += rng() % 2 ? "\xFF_" : "\xFF."; break;
+            case 2: s += rng() % 2 ? "\xFF\xFF" : "\xFF\x03\"";  break;   // 0xFF, a character CP866 lacks
+            case 3: s += char(0xB0 + rng() % 48); break;
+            case 4: s += "  "; break;
+            default: s += char(rng() % 2 ? 'a' + rng() % 26 : 0xA0 + rng() % 16); break;
+        }
+    }
+    if (rng() % 8 == 0) s += "\xFF";
+    return s;
+}
+
+// Fonts 1-7 with glyphs of their own (every font sharing font 0's bitmap
+// would hide a run drawn in the wrong font).
+struct OwnFonts {
+    const uint8_t* saved[SCREEN_FONT_COUNT];
+    std::vector<uint8_t> glyphs[SCREEN_FONT_COUNT];
+    OwnFonts() {
+        std::mt19937 rng(8);
+        for (int f = 0; f < SCREEN_FONT_COUNT; ++f) {
+            saved[f] = screen_font_table[f];
+            if (f == 0) continue;
+            glyphs[f].resize(256 * 14);
+            for (auto& b : glyphs[f]) b = uint8_t(rng());
+            screen_font_table[f] = glyphs[f].data();
+        }
+    }
+    ~OwnFonts() {
+        for (int f = 0; f < SCREEN_FONT_COUNT; ++f) screen_font_table[f] = saved[f];
+    }
+};
+
+// Every path that repaints a window or a run of a row, painted in runs and
+// cell by cell byte by byte from the same start, must leave the same
+// machine: framed and unframed windows with titles, a window whose clip cuts
+// its interior, windows partly off the screen, texts in every font with
+// underline, the repaint of a PGDN over rows that partly show the same text,
+// scrolling a row in and out, a marked line block, the cursor, the status
+// rows.
+TEST_P(ScreenRedraw, WindowPathsInRunsEqualCellByCell) {
+    struct Geometry { int16_t row, col, height, width, top, left, bottom, right; };
+    const Geometry windows[] = {
+        {4, 1, 20, 78, 4, 1, 23, 78},         // the main window
+        {6, 10, 15, 60, 8, 20, 14, 50},       // its clip cuts the interior
+        {18, 60, 12, 40, 18, 60, 29, 99},     // past the bottom right corner
+        {5, -12, 6, 30, 5, -12, 10, 17},      // left of the screen
+        {1, 3, 1, 5, 1, 3, 1, 7},             // one row, wider clip than interior
+    };
+    const WindowFlags flags[] = {0, frame_single, frame_double, frame_single | frame_double};
+    auto paint = [&](bool by_bytes, unsigned seed) {
+        PaintResult out;
+        start(GetParam(), -1, 1);
+        OwnFonts fonts;
+        graphics_options.byte_by_byte = by_bytes;
+        std::mt19937 rng(seed);
+        std::vector<std::string> page;
+        for (int round = 0; round < 12; ++round) {
+            const Geometry& g = windows[round % 5];
+            std::string title = "\xFF" "3T\xFF_IT\xFF.LE" + std::string(size_t(rng() % 90), 'x');
+            define_window(title.c_str(), WindowFlags(flags[rng() % 4] | (rng() % 3 ? show_title : 0)), g.row,
+                          g.col, g.height, g.width, ScreenAttr(rng() % 128), g.top, g.left, g.bottom, g.right, 3, 0,
+                          24, 79);
+            for (int repaint = 0; repaint < 2; ++repaint) {
+                draw_window();
+                enter_outer_clip();
+                window_write_text(g.height, 0, title.c_str());   // the title on the lower frame
+                leave_outer_clip();
+                out.step();
+                if (repaint == 0 || page.size() != size_t(g.height)) {
+                    page.clear();
+                    for (int r = 0; r < g.height; ++r) page.push_back(editor_line(rng));
+                }
+                for (int r = 0; r < g.height; ++r) {
+                    if (repaint == 1 && rng() % 3 == 0) page[size_t(r)] = editor_line(rng);
+                    int16_t col = int16_t(int(rng() % 8) - 3);
+                    window_write_text(int16_t(r), col, page[size_t(r)].c_str());
+                    select_screen_font(0);
+                    if (rng() % 4 == 0) window_invert_cells(int16_t(r), 0, 255);   // a line block
+                    out.step();
+                }
+            }
+            window_delete_line(int16_t(rng() % g.height), 0, editor_line(rng).c_str());
+            out.step();
+            window_insert_line(int16_t(rng() % g.height), int16_t(rng() % 4), editor_line(rng).c_str());
+            out.step();
+            window_clear_cells(int16_t(rng() % g.height), int16_t(rng() % 10), int16_t(rng() % 90));
+            hide_cursor();
+            window_set_cursor(int16_t(rng() % g.height), int16_t(rng() % g.width));
+            out.step();
+            status_show_title(title.c_str());
+            status_show_indicators();
+            out.step();
+        }
+        hide_cursor();
+        graphics_options.byte_by_byte = false;
+        out.finish();
+        return out;
+    };
+    for (unsigned seed : {11u, 12u}) {
+        SCOPED_TRACE(seed);
+        expect_same_paint(paint(false, seed), paint(true, seed));
     }
 }
 

@@ -572,6 +572,50 @@ void video_ega_paint_glyph(uint16_t segment, uint32_t first, uint32_t stride, in
     v.gc[8] = uint8_t(~bits[lines - 1]);
 }
 
+void video_ega_paint_glyph_run(uint16_t segment, uint32_t first, uint32_t stride, int lines, int cells,
+                               const uint8_t* bits, uint8_t fg, uint8_t bg) {
+    if (lines <= 0 || cells <= 0) return;
+    Video& v = V();
+    // Cells at distinct bytes of every line (stride >= cells): each glyph's
+    // steps touch only its own bytes, so the boxes may be painted one after
+    // the other, or all of a line at once, with the register state looked at
+    // once.
+    int64_t off = stride >= uint32_t(cells) || lines == 1
+                      ? mode2_plane_offset(v, segment, first, uint64_t(lines - 1) * stride + uint64_t(cells))
+                      : -1;
+    int fn = (v.gc[3] >> 3) & 3;
+    if (off < 0 || fn != 0) {
+        uint8_t glyph[256];
+        int n = lines < 256 ? lines : 256;
+        for (int k = 0; k < cells; ++k) {
+            for (int i = 0; i < n; ++i) glyph[i] = bits[size_t(i) * size_t(cells) + size_t(k)];
+            video_ega_paint_glyph(segment, first + uint32_t(k), stride, n, glyph, fg, bg);
+        }
+        return;
+    }
+    // Replaced outright, plane by plane and line by line along the run; the
+    // latches end as the last cell's last line after its first step.
+    uint8_t map = v.seq[2] & 0x0F;
+    uint32_t last = uint32_t(off) + uint32_t(lines - 1) * stride + uint32_t(cells - 1);
+    uint8_t m = bits[size_t(lines) * size_t(cells) - 1];
+    for (int p = 0; p < 4; ++p) {
+        uint8_t old = v.planes[p][last];
+        if (!(map & (1 << p))) {
+            v.latch[p] = old;
+            continue;
+        }
+        uint8_t fore = (fg & (1 << p)) ? 0xFF : 0x00, back = (bg & (1 << p)) ? 0xFF : 0x00;
+        v.latch[p] = uint8_t((fore & m) | (old & ~m));
+        uint8_t differ = uint8_t(fore ^ back);
+        uint8_t* q = v.planes[p] + off;
+        const uint8_t* b = bits;
+        for (int i = 0; i < lines; ++i, q += stride, b += cells)
+            for (int k = 0; k < cells; ++k) q[k] = uint8_t(back ^ (differ & b[k]));
+    }
+    v.gc_index = 8;
+    v.gc[8] = uint8_t(~m);
+}
+
 void video_ega_paint_box(uint16_t segment, uint32_t first, uint32_t stride, int lines, int bytes, uint8_t mask,
                          uint8_t colour) {
     if (lines <= 0 || bytes <= 0) return;

@@ -18,6 +18,10 @@
 // step (off, bits[i], fg) and then the step (off, ~bits[i], bg).
 void video_ega_paint_glyph(uint16_t segment, uint32_t first, uint32_t stride, int lines, const uint8_t* bits,
                            uint8_t fg, uint8_t bg);
+// A run of glyph boxes side by side, line by line: for each k < cells, the
+// glyph box at first + k whose line i is bits[i * cells + k].
+void video_ega_paint_glyph_run(uint16_t segment, uint32_t first, uint32_t stride, int lines, int cells,
+                               const uint8_t* bits, uint8_t fg, uint8_t bg);
 // A box of bytes: for each line i < lines, for each k < bytes, the step
 // (first + i * stride + k, mask, colour).
 void video_ega_paint_box(uint16_t segment, uint32_t first, uint32_t stride, int lines, int bytes, uint8_t mask,

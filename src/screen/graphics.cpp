@@ -117,6 +117,59 @@ void herc_put9(const Frame& f, int line, int col, uint16_t bits, bool xor_them) 
     f.set(b + 1, uint8_t(now));
 }
 
+// Hercules, in place: the cells col .. col + n - 1 of pixel line `line` take
+// the nine pixels bits[0 .. n - 1] each (bits 8..0, bit 8 leftmost),
+// composed left to right a byte at a time; the pixels left of the first cell
+// and right of the last stay as they were.  The same bytes as herc_put9 cell
+// by cell.
+void herc_put9_run(uint8_t* mem, int line, int col, int n, const uint16_t* bits) {
+    int x = 9 * col;
+    uint8_t* at = mem + herc_line(line) + uint32_t(x >> 3);
+    int have = x & 7;                          // pixels of the first byte kept
+    uint32_t acc = have ? uint32_t(*at >> (8 - have)) : 0;
+    for (int k = 0; k < n; ++k) {
+        acc = (acc << 9) | bits[k];
+        have += 9;
+        *at++ = uint8_t(acc >> (have - 8));
+        have -= 8;
+        if (have >= 8) {
+            have -= 8;
+            *at++ = uint8_t(acc >> have);
+        }
+    }
+    if (have > 0) {
+        uint8_t keep = uint8_t(0xFF >> have);
+        *at = uint8_t((uint8_t(acc << (8 - have)) & ~keep) | (*at & keep));
+    }
+}
+
+// Hercules, in place: pixels x0..x1 of a pixel line cleared, or complemented.
+void herc_fill_pixels(uint8_t* mem, int line, int x0, int x1, bool invert) {
+    uint8_t* base = mem + herc_line(line);
+    int b0 = x0 >> 3, b1 = x1 >> 3;
+    uint8_t head = uint8_t(0xFF >> (x0 & 7)), tail = uint8_t(0xFF << (7 - (x1 & 7)));
+    auto apply = [&](uint8_t* p, uint8_t mask) { *p = invert ? uint8_t(*p ^ mask) : uint8_t(*p & ~mask); };
+    if (b0 == b1) {
+        apply(base + b0, uint8_t(head & tail));
+        return;
+    }
+    apply(base + b0, head);
+    if (invert)
+        for (int b = b0 + 1; b < b1; ++b) base[b] = uint8_t(~base[b]);
+    else
+        std::memset(base + b0 + 1, 0, size_t(b1 - b0 - 1));
+    apply(base + b1, tail);
+}
+
+// Hercules: the nine pixels of a glyph line (the 9th repeats the 8th for the
+// box-drawing characters), or a full line for underline.
+inline uint16_t herc_glyph_bits(uint8_t ch, uint8_t line_bits, bool underline_line) {
+    if (underline_line) return 0x1FF;
+    uint16_t bits = uint16_t(line_bits << 1);
+    if (ch >= 0xB0 && ch <= 0xDF && (line_bits & 1)) bits |= 1;
+    return bits;
+}
+
 // Hercules: pixels x0..x1 of line `dst` take those of line `src`; the rest of
 // the edge bytes stays as it was.
 void herc_copy_pixels(const Frame& f, int dst, int src, int x0, int x1) {
@@ -182,7 +235,7 @@ void graphics_mark_vacated(int16_t top, int16_t bottom, int16_t left, int16_t ri
             if (r >= 0 && r < 25 && c >= 0 && c < 80) cell_stale[r][c] = true;
 }
 
-static bool cell_fresh(int row, int col) {
+static inline bool cell_fresh(int row, int col) {
     return row >= 0 && row < 25 && col >= 0 && col < 80 && !cell_stale[row][col];
 }
 
@@ -190,7 +243,7 @@ static bool cell_fresh(int row, int col) {
 // underline, not inverted, has those pixels: drawing it again would change
 // nothing (every pixel operation keeps the cell records, the cursor mark and
 // the inversions included).
-static bool cell_already_shows(int16_t row, int16_t col, uint8_t ch, uint8_t shown, bool under) {
+static inline bool cell_already_shows(int16_t row, int16_t col, uint8_t ch, uint8_t shown, bool under) {
     if (!cell_fresh(row, col)) return false;
     const CellRecord& cur = video_cell_rows()[row * 80 + col];
     return cur.ch == ch && cur.attr == shown && cur.font == pen.font && cur.underline == under &&
@@ -215,13 +268,8 @@ void graphics_put_char(int16_t row, int16_t col, uint8_t ch) {
         }
         case ADAPTER_TYPE_HERCULES: {
             Frame f(kHercFrame);
-            bool joins = ch >= 0xB0 && ch <= 0xDF;
-            for (int y = 0; y < 14; ++y) {
-                uint16_t bits = uint16_t(glyph[y] << 1);
-                if (joins && (glyph[y] & 1)) bits |= 1;
-                if (under && y == 13) bits = 0x1FF;
-                herc_put9(f, 14 * row + y, col, bits, false);
-            }
+            for (int y = 0; y < 14; ++y)
+                herc_put9(f, 14 * row + y, col, herc_glyph_bits(ch, glyph[y], under && y == 13), false);
             break;
         }
         case ADAPTER_TYPE_EGA: {
@@ -239,6 +287,83 @@ void graphics_put_char(int16_t row, int16_t col, uint8_t ch) {
         default: return;
     }
     record_cell(row, col, ch, graphics_shown_colours(pen.attribute), under);
+}
+
+void graphics_put_run(int16_t row, int16_t first, const uint8_t* chars, int16_t n) {
+    int16_t from = first;
+    if (!on_screen_run(row, first, n)) return;
+    chars += first - from;
+    if (graphics_options.byte_by_byte) {
+        for (int k = 0; k < n; ++k) graphics_put_char(row, int16_t(first + k), chars[k]);
+        return;
+    }
+    const uint8_t* font = pen.font_bitmap ? pen.font_bitmap : screen_font_bitmap(pen.font);
+    const bool known_font = font == screen_font_bitmap(pen.font);
+    const int h = screen_adapter.params.char_height;
+    const bool under = pen.underline != 0;
+    const uint8_t shown = graphics_shown_colours(pen.attribute);
+    auto glyph = [&](int k) { return font + size_t(chars[k]) * size_t(h); };
+    // Painted: from the first cell that does not already show its character
+    // to the last one (see cell_already_shows); the cells between that do
+    // are painted again with the pixels they have.
+    auto stretches = [&](auto paint) {
+        auto shows = [&](int k) {
+            return known_font && cell_already_shows(row, int16_t(first + k), chars[k], shown, under);
+        };
+        int lo = 0, hi = n - 1;
+        while (lo <= hi && shows(lo)) ++lo;
+        while (hi >= lo && shows(hi)) --hi;
+        if (lo <= hi) paint(lo, hi - lo + 1);
+    };
+    switch (screen_adapter.type) {
+        case ADAPTER_TYPE_CGA: {
+            Frame f(kCgaFrame);
+            stretches([&](int start, int count) {
+                for (int y = 0; y < 8; ++y) {
+                    uint32_t off = cga_offset(row, first + start, y);
+                    for (int k = start; k < start + count; ++k, ++off)
+                        f.set(off, under && y == 7 ? uint8_t(0xFF) : glyph(k)[y]);
+                }
+            });
+            break;
+        }
+        case ADAPTER_TYPE_HERCULES: {
+            Frame f(kHercFrame);
+            stretches([&](int start, int count) {
+                uint16_t bits[80];
+                for (int y = 0; y < 14; ++y) {
+                    for (int k = 0; k < count; ++k)
+                        bits[k] = herc_glyph_bits(chars[start + k], glyph(start + k)[y], under && y == 13);
+                    if (f.mem) {
+                        herc_put9_run(f.mem, 14 * row + y, first + start, count, bits);
+                        continue;
+                    }
+                    for (int k = 0; k < count; ++k) herc_put9(f, 14 * row + y, first + start + k, bits[k], false);
+                }
+            });
+            break;
+        }
+        case ADAPTER_TYPE_EGA: {
+            uint8_t fg = pen.attribute & 15, bg = (pen.attribute >> 4) & 15;
+            bool begun = false;
+            stretches([&](int start, int count) {
+                uint8_t bits[14 * 80];   // line by line along the run
+                for (int k = 0; k < count; ++k) {
+                    const uint8_t* g = glyph(start + k);
+                    for (int y = 0; y < 14; ++y) bits[y * count + k] = g[y];
+                }
+                if (under) std::memset(bits + 13 * count, 0xFF, size_t(count));
+                if (!begun) ega_begin_paint();
+                begun = true;
+                video_ega_paint_glyph_run(screen_adapter.params.graphics_segment, ega_offset(row, first + start, 0), 80,
+                                          14, count, bits, fg, bg);
+            });
+            if (begun) ega_end();
+            break;
+        }
+        default: return;
+    }
+    for (int k = 0; k < n; ++k) record_cell(row, first + k, chars[k], shown, under);
 }
 
 void graphics_clear_cells(int16_t row, int16_t first, int16_t n) {
@@ -269,8 +394,13 @@ void graphics_clear_cells(int16_t row, int16_t first, int16_t n) {
         }
         case ADAPTER_TYPE_HERCULES: {
             Frame f(kHercFrame);
-            for (int c = first; c < first + n; ++c)
-                for (int y = 0; y < 14; ++y) herc_put9(f, 14 * row + y, c, 0, false);
+            for (int y = 0; y < 14; ++y) {
+                if (f.mem) {
+                    herc_fill_pixels(f.mem, 14 * row + y, 9 * first, 9 * (first + n) - 1, false);
+                    continue;
+                }
+                for (int c = first; c < first + n; ++c) herc_put9(f, 14 * row + y, c, 0, false);
+            }
             break;
         }
         case ADAPTER_TYPE_EGA: {
@@ -300,8 +430,13 @@ void graphics_invert_cells(int16_t row, int16_t first, int16_t n) {
         }
         case ADAPTER_TYPE_HERCULES: {
             Frame f(kHercFrame);
-            for (int c = first; c < first + n; ++c)
-                for (int y = 0; y < 14; ++y) herc_put9(f, 14 * row + y, c, 0x1FF, true);
+            for (int y = 0; y < 14; ++y) {
+                if (f.mem) {
+                    herc_fill_pixels(f.mem, 14 * row + y, 9 * first, 9 * (first + n) - 1, true);
+                    continue;
+                }
+                for (int c = first; c < first + n; ++c) herc_put9(f, 14 * row + y, c, 0x1FF, true);
+            }
             break;
         }
         case ADAPTER_TYPE_EGA: {

@@ -14,6 +14,10 @@ extern GraphicsOptions graphics_options;
 
 // Draws the glyph of ch in the cell.
 void graphics_put_char(int16_t row, int16_t col, uint8_t ch);
+// Draws the glyphs of chars[0 .. n - 1] in the cells first .. first + n - 1
+// of the row, all in the pen's font, underline and colours: the same pixels
+// and cell records as graphics_put_char cell by cell, in one pass.
+void graphics_put_run(int16_t row, int16_t first, const uint8_t* chars, int16_t n);
 // Blank / inverted cell boxes, columns first .. first + n - 1.
 void graphics_clear_cells(int16_t row, int16_t first, int16_t n);
 void graphics_invert_cells(int16_t row, int16_t first, int16_t n);

@@ -182,6 +182,55 @@ void screen_put_wide(uint8_t glyph) {
     column_advance(1);
 }
 
+namespace {
+
+// Graphics mode: the visible cells a text writes between two changes of
+// font or underline are collected and handed to the renderer as one run.
+struct CellRun {
+    uint8_t chars[SCREEN_COLS];
+    int16_t first = 0;
+    int16_t n = 0;
+};
+
+bool runs_wanted() { return run_state.graphics_mode && !graphics_options.byte_by_byte; }
+
+void run_flush(CellRun& run) {
+    if (run.n > 0) graphics_put_run(pen.row, run.first, run.chars, run.n);
+    run.n = 0;
+}
+
+// One character of the text: kept in the run when its cell is visible
+// (the cells of a run are next to each other); the column moves on.
+void run_put(CellRun& run, uint8_t ch) {
+    int col = pen.column;
+    if (col >= pen.clip.left && col <= pen.clip.right && on_screen(pen.row, col)) {
+        if (run.n > 0 && (col != run.first + run.n || run.n == SCREEN_COLS)) run_flush(run);
+        if (run.n == 0) run.first = int16_t(col);
+        run.chars[run.n++] = ch;
+    }
+    column_advance(1);
+}
+
+// n copies of ch from the column on (the lines of a frame).
+void screen_put_repeated(uint8_t ch, int n) {
+    if (n <= 0) return;
+    if (!runs_wanted()) {
+        for (int i = 0; i < n; ++i) screen_put_char(ch);
+        return;
+    }
+    CellRun run;
+    int first, last;
+    if (visible_span(int16_t(n > 32000 ? 32000 : n), first, last)) {
+        std::memset(run.chars, ch, size_t(last - first + 1));
+        run.first = int16_t(first);
+        run.n = int16_t(last - first + 1);
+        run_flush(run);
+    }
+    column_advance(n);
+}
+
+}  // namespace
+
 void select_font_number(uint8_t font) {
     pen.font = uint8_t(font & 7);
     pen.font_bitmap = screen_font_bitmap(pen.font);
@@ -190,13 +239,22 @@ void select_font_number(uint8_t font) {
 void screen_put_text(const char* text) {
     if (!text) return;
     const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
+    CellRun run;
+    const bool runs = runs_wanted();
+    auto put = [&](uint8_t ch) {
+        if (runs)
+            run_put(run, ch);
+        else
+            screen_put_char(ch);
+    };
     while (*s) {
         uint8_t b = *s++;
         if (b != 0xFF) {
-            screen_put_char(b);
+            put(b);
             continue;
         }
         uint8_t e = *s;
+        if (e == '_' || e == '.' || (e >= '0' && e <= '7')) run_flush(run);   // the run's look ends here
         if (e == '_') {
             pen.underline = 8;
             ++s;
@@ -207,17 +265,19 @@ void screen_put_text(const char* text) {
             select_font_number(uint8_t(e - '0'));
             ++s;
         } else if (e == 0xFF) {
-            screen_put_char(0xFF);
+            put(0xFF);
             ++s;
         } else if (stored_wide_slot(e) && s[1]) {
             // A character CP866 lacks: its look-alike, marked.
+            run_flush(run);
             screen_put_wide(wide_glyph(s[1], e));
             s += 2;
         } else {
             // one 0xFF, and the byte after it is read again as usual
-            screen_put_char(0xFF);
+            put(0xFF);
         }
     }
+    run_flush(run);
 }
 
 void screen_clear_cells(int16_t n) {
@@ -351,11 +411,11 @@ void draw_window() {
     if (f) {
         screen_goto(int16_t(w.origin_row - 1), int16_t(w.origin_col - 1));
         screen_put_char(f->top_left);
-        for (int i = 0; i < w.width; ++i) screen_put_char(f->top);
+        screen_put_repeated(f->top, w.width);
         screen_put_char(f->top_right);
         screen_goto(int16_t(w.origin_row + w.height), int16_t(w.origin_col - 1));
         screen_put_char(f->bottom_left);
-        for (int i = 0; i < w.width; ++i) screen_put_char(f->bottom);
+        screen_put_repeated(f->bottom, w.width);
         screen_put_char(f->bottom_right);
         for (int r = w.height - 1; r >= 0; --r) {
             screen_goto(int16_t(w.origin_row + r), int16_t(w.origin_col - 1));
