@@ -143,22 +143,24 @@ BENCHMARK(BM_CutPaste10000LinesGraphicsOverText)->Unit(benchmark::kMillisecond)-
 // One PGDN against one DOWN, with a line block marked as while cutting.
 void BM_PgdnOverDown(benchmark::State& state) {
     bool graphics = state.range(0) != 0;
-    const int keys = 400;
+    // (1,000 PGDN reach line 20,001 of 30,000; the DOWNs are many more, each
+    // costs little)
+    const int pgdn_keys = 1000, down_keys = 10000;
     std::string p = mode_prefix(graphics);
     std::string base = keys_file("BASE.KEYS", p + "{F3}");
-    std::string pgdn = keys_file("PGDN.KEYS", p + "{F3}" + repeat("{PGDN}", keys));
-    std::string down = keys_file("DOWN.KEYS", p + "{F3}" + repeat("{DOWN}", keys));
+    std::string pgdn = keys_file("PGDN.KEYS", p + "{F3}" + repeat("{PGDN}", pgdn_keys));
+    std::string down = keys_file("DOWN.KEYS", p + "{F3}" + repeat("{DOWN}", down_keys));
     double b = 0, pg = 0, dn = 0;
     for (auto _ : state) {
-        b = median_seconds(base, 7);
-        pg = median_seconds(pgdn, 7);
-        dn = median_seconds(down, 7);
+        b = median_seconds(base, 9);
+        pg = median_seconds(pgdn, 9);
+        dn = median_seconds(down, 9);
         if (b < 0 || pg < 0 || dn < 0) {
             state.SkipWithError("skriban failed");
             return;
         }
     }
-    double per_pgdn = (pg - b) / keys, per_down = (dn - b) / keys;
+    double per_pgdn = (pg - b) / pgdn_keys, per_down = (dn - b) / down_keys;
     state.counters["pgdn_us"] = per_pgdn * 1e6;
     state.counters["down_us"] = per_down * 1e6;
     if (per_down > 0) state.counters["pgdn_over_down"] = per_pgdn / per_down;
