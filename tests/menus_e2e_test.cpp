@@ -94,6 +94,10 @@ TEST(MenusBar, ArrowsHomeEndSpaceAndHotKeys) {
         {"{F10}ф", "Выделить", "{F3} Начать выделение строкового фрагмента (расширение делать стрелками)"},
         // English: "p" reaches Paragraph, never Pages
         {kEnglish + "{F10}p", "Paragr", "{CTRL-F8} Reformat paragraph starting from current line up to end paragraph"},
+        // a hot key answers to its key in the other layout: the Latin "a"
+        // key is the Ф key, the Cyrillic "з" is on the P key
+        {"{F9}{F10}a", "Выделить", ""},
+        {kEnglish + "{F10}з", "Paragr", ""},
         {kEnglish + "{F10}{LEFT}", "Exit", "Termination of editing session (returning to DOS)"},
     };
     for (const Case& c : cases) {

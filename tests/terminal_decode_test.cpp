@@ -209,10 +209,13 @@ TEST(TerminalDecode, KittyProtocolAndModifyOtherKeys) {
 
 TEST(TerminalDecode, BracketedPaste) {
     run({
-        {"text, CR LF once, Cyrillic", "\x1b[200~ab\r\nc\xd0\xb9\n\x1b[201~", {{0, 'a', 0}, {0, 'b', 0}, {28, 13, 0}, {0, 'c', 0}, {0, 0xA9, 0}, {28, 13, 0}}},
-        {"tab kept, control bytes and ESC dropped", "\x1b[200~\t\x01\x1bx\x1b[201~y", {{15, 9, 0}, {0, 'x', 0}, {21, 'y', 0}}},
+        {"text, CR LF once, Cyrillic", "\x1b[200~ab\r\nc\xd0\xb9\n\x1b[201~",
+         {{240, 0, 0}, {0, 'a', 0}, {0, 'b', 0}, {28, 13, 0}, {0, 'c', 0}, {0, 0xA9, 0}, {28, 13, 0}, {241, 0, 0}}},
+        {"tab kept, control bytes and ESC dropped", "\x1b[200~\t\x01\x1bx\x1b[201~y",
+         {{240, 0, 0}, {15, 9, 0}, {0, 'x', 0}, {241, 0, 0}, {21, 'y', 0}}},
         {"a paste is not keys: F1 and colour codes inside are dropped whole",
-         "\x1b[200~a\x1bOPb\x1b[1;31mc\x1b[0md\x1b[201~", {{0, 'a', 0}, {0, 'b', 0}, {0, 'c', 0}, {0, 'd', 0}}},
+         "\x1b[200~a\x1bOPb\x1b[1;31mc\x1b[0md\x1b[201~",
+         {{240, 0, 0}, {0, 'a', 0}, {0, 'b', 0}, {0, 'c', 0}, {0, 'd', 0}, {241, 0, 0}}},
     });
     // A long paste split anywhere, even inside the closing bracket, is
     // delivered whole; a lone ESC inside waits for no timeout.
@@ -222,7 +225,9 @@ TEST(TerminalDecode, BracketedPaste) {
     std::vector<Keystroke> out;
     for (size_t i = 0; i < bytes.size(); i += 4093) term_decoder_feed(d, bytes.substr(i, 4093), out);
     EXPECT_FALSE(term_decoder_waiting(d));
-    EXPECT_EQ(out.size(), text.size());
+    ASSERT_EQ(out.size(), text.size() + 2);   // the text between the two bracketing keystrokes
+    EXPECT_EQ(out.front().scan, SCAN_PASTE_BEGIN);
+    EXPECT_EQ(out.back().scan, SCAN_PASTE_END);
     EXPECT_FALSE(d.in_paste);
 }
 
@@ -300,7 +305,7 @@ TEST(TerminalDecode, CharactersCp866LacksCarryTheirCodePoint) {
     struct Row { const char* what; std::string bytes; std::vector<uint32_t> code_points; };
     const std::vector<Row> rows = {
         {"typed « — »", "\xc2\xab\xe2\x80\x94\xc2\xbb", {0xAB, 0x2014, 0xBB}},
-        {"pasted, among CP866 letters", "\x1b[200~\xd0\xb0\xe2\x80\xa6\xe2\x82\xac\x1b[201~", {0, 0x2026, 0x20AC}},
+        {"pasted, among CP866 letters", "\x1b[200~\xd0\xb0\xe2\x80\xa6\xe2\x82\xac\x1b[201~", {0, 0, 0x2026, 0x20AC, 0}},
         {"an emoji", "\xf0\x9f\x98\x80", {0x1F600}},
     };
     for (const Row& r : rows) {

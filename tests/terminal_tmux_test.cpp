@@ -223,7 +223,7 @@ TEST_P(TerminalTmux, KeysArriveAsPcKeystrokesAndSigtermRestoresTheTerminal) {
     // Text first, while the editor is in window 1: Cyrillic typed, then a paste.
     pane.literal("\xd0\xb9\xd0\x81");         // йЁ
     pane.paste("ab\ncd");
-    ASSERT_TRUE(pane.wait_keys(7)) << pane.dir.read("keys.log");
+    ASSERT_TRUE(pane.wait_keys(9)) << pane.dir.read("keys.log");
     ASSERT_TRUE(pane.wait_for("cd"));
     std::vector<std::string> rows = pane.rows();
     ASSERT_GE(rows.size(), 5u);
@@ -245,7 +245,9 @@ TEST_P(TerminalTmux, KeysArriveAsPcKeystrokesAndSigtermRestoresTheTerminal) {
         {"F9", "67 0 0"},      {"KP-", "74 45 0"},     {"KP+", "78 43 0"},  {"Escape", "1 27 0"},
         {"F10", "68 0 0"},     {"Escape", "1 27 0"},
     };
-    std::vector<std::string> want = {"16 169 0", "41 240 2", "0 97 0", "0 98 0", "28 13 0", "0 99 0", "0 100 0"};
+    // The paste comes between its two bracketing keystrokes (scan 240 and 241).
+    std::vector<std::string> want = {"16 169 0", "41 240 2", "240 0 0", "0 97 0", "0 98 0", "28 13 0",
+                                     "0 99 0", "0 100 0", "241 0 0"};
     for (const auto& s : sent) {
         pane.keys(s.tmux_keys);
         want.push_back(s.want);
@@ -254,7 +256,7 @@ TEST_P(TerminalTmux, KeysArriveAsPcKeystrokesAndSigtermRestoresTheTerminal) {
     ASSERT_TRUE(pane.wait_keys(want.size())) << pane.dir.read("keys.log");
     std::vector<std::string> got = pane.key_log();
     for (size_t i = 0; i < want.size() && i < got.size(); ++i) {
-        std::string what = i < 7 ? "typed text" : sent[i - 7].tmux_keys;
+        std::string what = i < 9 ? "typed text" : sent[i - 9].tmux_keys;
         EXPECT_EQ(got[i], want[i]) << "key " << i << ": " << what;
     }
     EXPECT_EQ(got.size(), want.size());

@@ -152,8 +152,9 @@ TEST(WindowKeys, PasteGoesInAsABracketedPasteAndCannotEndItself) {
     // An ESC [201~ inside the text must not end the paste and turn the rest
     // into commands.
     window_paste(k, "a\r\nб\t\x1b[201~\x1b[21~", out);
-    std::vector<Keystroke> want{{0, 'a', 0}, {28, 13, 0}, {0, 0xA1, 0}, {15, 9, 0}};
+    std::vector<Keystroke> want{{SCAN_PASTE_BEGIN, 0, 0}, {0, 'a', 0}, {28, 13, 0}, {0, 0xA1, 0}, {15, 9, 0}};
     for (char c : std::string("[201~[21~")) want.push_back({0, uint8_t(c), 0});
+    want.push_back({SCAN_PASTE_END, 0, 0});
     EXPECT_EQ(show(out), show(want));
     EXPECT_FALSE(k.decoder.in_paste);
 }

@@ -497,6 +497,7 @@ static int edit_dispatch(KeyCode k) {
     if (k == KEY_ESC) return e.single_line ? 0 : 1;
     if (k == KEY_ENTER && e.single_line) return 0;
     if (keys_history(k)) return 1;
+    if (keys_paste(k)) return 1;
     if (k > 0) return keys_typing(k);
     if (keys_move(k) || keys_edit(k) || keys_block(k) || keys_format(k) || keys_font(k)) return 1;
     return 0;

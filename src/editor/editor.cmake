@@ -6,6 +6,7 @@ list(APPEND SKR_SOURCES
   src/editor/keys_move.cpp
   src/editor/keys_edit.cpp
   src/editor/keys_block.cpp
+  src/editor/keys_paste.cpp
   src/editor/keys_format.cpp
   src/editor/fonts.cpp
   src/editor/status_texts.cpp

@@ -9,6 +9,7 @@ int keys_edit(KeyCode k);
 int keys_block(KeyCode k);
 int keys_format(KeyCode k);
 int keys_font(KeyCode k);
+int keys_paste(KeyCode k);            // KEY_PASTE_BEGIN: the pasted text goes in as it is
 
 // Helpers shared by the families.
 void edit_common_tail();               // fetch, full redraw when idle

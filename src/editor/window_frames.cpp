@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/settings.h"
+#include "keyboard/keyboard.h"
 #include "editor/edit_loop.h"
 #include "editor/prompt.h"
 #include "screen/adapter.h"
@@ -87,10 +88,7 @@ void window_zoom_toggle() {
 namespace {
 // Puts settings.latin_layout back as it was, also when an error unwinds through the
 // prompt.
-struct LayoutRestore {
-    int16_t saved = settings.latin_layout;
-    ~LayoutRestore() { settings.latin_layout = saved; }
-};
+using LayoutRestore = LatinLayoutKeeper;
 }  // namespace
 
 int prompt_file_name(const char* ru, const char* en, const char* default_name) {

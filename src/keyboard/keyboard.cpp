@@ -1,10 +1,13 @@
 // Reading keys: the BIOS keystroke turned into a KeyCode, and get_key, the
 // key source of the whole program with macro playback in front of it.
 #include "keyboard/keyboard.h"
+
+#include <cstring>
 #include "text/wide_chars.h"
 #include "keyboard/keyboard_notes.h"
 #include "keyboard/macros.h"
 #include "base/settings.h"
+#include "text/chars.h"
 
 KeyState key_state;
 
@@ -24,7 +27,51 @@ void keyboard_reset() {
     key_state.earlier_shift_or_caps = 0;
     key_state.last_char = 0;
     key_state.last_scan = 0;
+    key_state.pasting = 0;
+    key_state.host_layout = 0;
     layout_pair_select(false);
+}
+
+LatinLayoutKeeper::LatinLayoutKeeper() : saved(settings.latin_layout), host_layout(key_state.host_layout) {}
+LatinLayoutKeeper::~LatinLayoutKeeper() {
+    settings.latin_layout = (key_state.host_layout && !host_layout) ? 1 : saved;
+}
+
+// A Cyrillic letter that the terminal's own layout typed: the keyboard has
+// a Russian layout of its own, and Latin letters it types are meant as
+// they come.
+static void note_host_letter() {
+    if (key_state.host_layout || key_state.pasting) return;
+    key_state.host_layout = 1;
+    if (settings.own_keyboard_driver && !settings.latin_layout) {
+        settings.latin_layout = 1;
+        keyboard_note_layout();
+    }
+}
+
+uint8_t key_other_layout_letter(uint8_t c) {
+    // The Latin letters of scan codes 16..50 on a US keyboard.
+    static const char latin[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
+    if (c >= 'A' && c <= 'Z') {
+        uint8_t o = key_other_layout_letter(uint8_t(c + 32));
+        return o ? uint8_t(char_upper(o)) : 0;
+    }
+    if (c >= 'a' && c <= 'z') {
+        const char* p = static_cast<const char*>(std::memchr(latin, c, sizeof latin - 1));
+        int i = int(p - latin) + 16 - LAYOUT_FIRST_SCAN;
+        uint8_t o = layout_primary_unshifted[i];
+        return char_is_cyrillic(o) ? o : 0;
+    }
+    int lower = char_lower(c);
+    bool upper = lower != c;
+    if (!char_is_cyrillic(lower)) return 0;
+    for (int i = 16 - LAYOUT_FIRST_SCAN; i < int(sizeof latin - 1) + 16 - LAYOUT_FIRST_SCAN; ++i) {
+        if (layout_primary_unshifted[i] != lower) continue;
+        char l = latin[i - (16 - LAYOUT_FIRST_SCAN)];
+        if (!l) continue;
+        return uint8_t(upper ? l - 32 : l);
+    }
+    return 0;
 }
 
 KeyCode read_keystroke() {
@@ -45,6 +92,9 @@ KeyCode read_keystroke() {
     }
     int c = k.ch;
     int s = k.scan;
+    if (c == 0 && s == SCAN_PASTE_BEGIN) key_state.pasting = 1;
+    if (c == 0 && s == SCAN_PASTE_END) key_state.pasting = 0;
+    if (k.host_letter) note_host_letter();
 
     // The keypad types digits with NumLock on, except its minus and plus;
     // with Shift its keys get codes of their own.
@@ -69,7 +119,7 @@ KeyCode read_keystroke() {
         if (c == 25 && s == -KEY_CTRL_Y) return KEY_CTRL_Y;
         // Control characters, characters of an outside driver and keys
         // outside the main block come as the BIOS gives them.
-        if (c < 32 || !settings.own_keyboard_driver || settings.latin_layout || c >= 128 ||
+        if (c < 32 || key_state.pasting || !settings.own_keyboard_driver || settings.latin_layout || c >= 128 ||
             s < LAYOUT_FIRST_SCAN || s > LAYOUT_LAST_SCAN)
             return (KeyCode)c;
         return layout_char_of_scan(s, key_state.shift || key_state.caps);

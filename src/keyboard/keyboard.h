@@ -41,6 +41,11 @@ struct KeyState {
     int16_t last_char = 0;  // raw character byte of the last keystroke
     int16_t last_scan = 0;  // raw scan code of the last keystroke
     uint8_t wide_slot = 0;  // the last key typed a character CP866 lacks: its slot (the KeyCode is its class byte)
+    uint8_t pasting = 0;  // between KEY_PASTE_BEGIN and KEY_PASTE_END: characters come as they are
+    // The keyboard typed Cyrillic letters itself (a desktop or terminal
+    // with a Russian layout): the built-in layout stepped aside for the
+    // rest of the run (settings.latin_layout set once; F9 still switches).
+    uint8_t host_layout = 0;
 };
 extern KeyState key_state;
 
@@ -48,6 +53,23 @@ extern KeyState key_state;
 // no shift or caps state, nothing read yet.  Macro state is reset by
 // macro_reset (keyboard/macros.h).
 void keyboard_reset();
+
+// Keeps settings.latin_layout as it was (a prompt that wants Latin letters
+// sets it), also when an error unwinds; when the built-in layout stepped
+// aside meanwhile, it stays aside.
+struct LatinLayoutKeeper {
+    int16_t saved;
+    uint8_t host_layout;
+    LatinLayoutKeeper();
+    ~LatinLayoutKeeper();
+    LatinLayoutKeeper(const LatinLayoutKeeper&) = delete;
+    LatinLayoutKeeper& operator=(const LatinLayoutKeeper&) = delete;
+};
+
+// The same key in the other layout: the Latin letter of the key that types
+// a Cyrillic letter in the built-in layout, and the other way round (т and
+// n, Т and N); 0 for a character that is no letter of either.
+uint8_t key_other_layout_letter(uint8_t c);
 
 // ------------------------------------------------------------- key source
 // Where read_keystroke gets its keystrokes; the BIOS keyboard by default.

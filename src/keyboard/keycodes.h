@@ -89,6 +89,10 @@ enum : KeyCode {
     KEY_MACRO_END = -200,       // a macro text was played to its end
     KEY_MACRO_WAIT = -201,      // {WAIT}: handled inside playback
     KEY_MACRO_KEY = -202,       // {KEY}: handled inside playback
+
+    // the keys that bracket pasted text (minus SCAN_PASTE_BEGIN, SCAN_PASTE_END)
+    KEY_PASTE_BEGIN = -240,
+    KEY_PASTE_END = -241,
 };
 
 // ALT-1 .. ALT-9, ALT-0 as a window number 0..9 (ALT-1 is window 0).

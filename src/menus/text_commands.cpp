@@ -18,6 +18,7 @@
 #include "screen/status.h"
 #include "screen/window.h"
 #include "base/settings.h"
+#include "keyboard/keyboard.h"
 #include "base/messages.h"
 #include "editor/window_frames.h"
 #include "text/history.h"
@@ -56,10 +57,7 @@ const char* write_prompt_ru() { return CP866("Введите имя файла, 
 const char* const write_prompt_en = "Enter file name for text writing";
 
 // Keeps settings.latin_layout as it was, also when an error unwinds.
-struct LayoutKeeper {
-    int16_t saved = settings.latin_layout;
-    ~LayoutKeeper() { settings.latin_layout = saved; }
-};
+using LayoutKeeper = LatinLayoutKeeper;
 
 void set_file_name(WindowSlot& w, const std::string& name) {
     std::snprintf(w.file_name, FILE_NAME_SIZE, "%s", name.c_str());

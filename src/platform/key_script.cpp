@@ -102,6 +102,7 @@ struct NamedKey {
 };
 
 const NamedKey kNamed[] = {
+    {nullptr, "PASTE", SCAN_PASTE_BEGIN, 0, 0}, {nullptr, "PASTE-END", SCAN_PASTE_END, 0, 0},
     {"Ф1", "F1", 59, 0, 0}, {"Ф2", "F2", 60, 0, 0}, {"Ф3", "F3", 61, 0, 0},
     {"Ф4", "F4", 62, 0, 0}, {"Ф5", "F5", 63, 0, 0}, {"Ф6", "F6", 64, 0, 0},
     {"Ф7", "F7", 65, 0, 0}, {"Ф8", "F8", 66, 0, 0}, {"Ф9", "F9", 67, 0, 0},

@@ -107,10 +107,18 @@ enum { SHIFT_RIGHT = 0x01, SHIFT_LEFT = 0x02, SHIFT_CTRL = 0x04, SHIFT_ALT = 0x0
        SHIFT_SCROLL = 0x10, SHIFT_NUMLOCK = 0x20, SHIFT_CAPSLOCK = 0x40, SHIFT_INSERT = 0x80 };
 // code_point: a character the CP866 code page lacks (typed or pasted on a
 // UTF-8 terminal), delivered with scan 0 and ch '?'; 0 for every other key.
-struct Keystroke { uint8_t scan = 0; uint8_t ch = 0; uint8_t shift = 0; uint32_t code_point = 0; };
+// host_letter: a Cyrillic letter that the terminal's (the desktop's) own
+// keyboard layout typed, not pasted.
+struct Keystroke {
+    uint8_t scan = 0; uint8_t ch = 0; uint8_t shift = 0; uint32_t code_point = 0;
+    bool host_letter = false;
+};
 // The keystroke of the ALT key released alone: it ends a character code
 // typed with ALT and the keypad digits.
 constexpr uint8_t SCAN_ALT_KEY = 56;
+// The keystrokes (character 0) that bracket pasted text: what comes between
+// them goes into the text as it is.
+constexpr uint8_t SCAN_PASTE_BEGIN = 240, SCAN_PASTE_END = 241;
 // Waits for the next keystroke and removes it.  Headless: the next scripted
 // key; when the script is used up the run ends (dumps written, exit 0).
 Keystroke bios_key_read();

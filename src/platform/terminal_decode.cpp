@@ -557,7 +557,10 @@ size_t decode_one(TermDecoder& d, const std::string& s, size_t i, std::vector<Ke
             push(out, 0, uint8_t(k.cp), 0);
             return size_t(n);
         }
+        size_t before = out.size();
         if (k.name != K_NONE) keystroke_of(k, out);
+        bool cyrillic = (k.cp >= 0x0410 && k.cp <= 0x044F) || k.cp == 0x0401 || k.cp == 0x0451;
+        if (k.name == K_CHAR && cyrillic && out.size() > before) out.back().host_letter = true;
         return size_t(n);
     }
     if (i + 1 >= s.size()) return NEED_MORE;
@@ -583,7 +586,11 @@ size_t decode_one(TermDecoder& d, const std::string& s, size_t i, std::vector<Ke
             // ESC O alone stays pending for the timeout (it may be ALT-O).
             return NEED_MORE;
         }
-        if (paste > 0) { d.in_paste = true; d.paste_cr = false; }
+        if (paste > 0) {
+            d.in_paste = true;
+            d.paste_cr = false;
+            push(out, SCAN_PASTE_BEGIN, 0, 0);
+        }
         if (k.name != K_NONE) { k.mods |= alt; keystroke_of(k, out); }
         return at - i + n;
     }
@@ -608,6 +615,7 @@ size_t decode_paste(TermDecoder& d, const std::string& s, size_t i, std::vector<
         if (s.compare(i, cmp, kPasteEnd, cmp) == 0) {
             if (have < want) return NEED_MORE;
             d.in_paste = false;
+            push(out, SCAN_PASTE_END, 0, 0);
             return want;
         }
         // An escape sequence inside the text (colour codes, a key's

@@ -35,14 +35,23 @@ void highlight(int16_t current) {
                         (int16_t)(menu_bar.item_start[current + 1] - menu_bar.item_start[current] - 1));
 }
 
-// A hot key: the first item whose label starts with the key's capital.
-int16_t hot_item(KeyCode key, int16_t count) {
-    unsigned char c = (unsigned char)char_upper((unsigned char)key);
+int16_t hot_item_of(unsigned char c, int16_t count) {
     for (int16_t i = 0; i < count; ++i) {
         if (menu_bar.item_start[i] == menu_bar.item_start[i + 1]) continue;   // an empty label
         if ((unsigned char)menu_bar.text[menu_bar.item_start[i]] == c) return i;
     }
     return -1;
+}
+
+// A hot key: the first item whose label starts with the key's capital, else
+// with the capital of the same key's letter in the other layout (Т answers
+// to n, N to т).
+int16_t hot_item(KeyCode key, int16_t count) {
+    unsigned char c = (unsigned char)char_upper((unsigned char)key);
+    int16_t i = hot_item_of(c, count);
+    if (i >= 0) return i;
+    unsigned char other = key_other_layout_letter(c);
+    return other ? hot_item_of((unsigned char)char_upper(other), count) : -1;
 }
 
 }  // namespace

@@ -31,10 +31,7 @@ int16_t work_remembered = 0;
 char spell_prompt_buffer[4096];
 
 // Keeps settings.latin_layout as it was, also when an error unwinds.
-struct LayoutKeeper {
-    int16_t saved = settings.latin_layout;
-    ~LayoutKeeper() { settings.latin_layout = saved; }
-};
+using LayoutKeeper = LatinLayoutKeeper;
 
 void show_checking_notice() {
     show_top_message(CP866("Идет проверка правильности слов. Для остановки нажмите ESC"),
