@@ -9,6 +9,7 @@ list(APPEND SKR_TEST_SOURCES
   tests/editor_blocks_test.cpp
   tests/editor_robust_test.cpp
   tests/editor_e2e_test.cpp
+  tests/editor_paste_e2e_test.cpp
   tests/editor_undo_test.cpp
   tests/editor_undo_e2e_test.cpp
 )

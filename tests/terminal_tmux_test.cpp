@@ -272,7 +272,9 @@ TEST_P(TerminalTmux, KeysArriveAsPcKeystrokesAndSigtermRestoresTheTerminal) {
     // emergency file, and its name was told.
     std::string saved = pane.dir.read("SKRIBAN1.SAV");
     EXPECT_NE(saved.find("\xa9\xf0"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("cd"), std::string::npos) << saved;
+    // The paste's second line, at the left edge as pasted (the editing
+    // keys above took "b" and "c", and CTRL-A typed its character).
+    EXPECT_NE(saved.find("\xa9\xf0" "a\r\n\x01" "d\r\n"), std::string::npos) << e2e_utf8(saved);
     EXPECT_NE(pane.screen().find("SKRIBAN1.SAV"), std::string::npos) << pane.screen();
 }
 
@@ -587,4 +589,31 @@ TEST_P(TerminalTmux, Utf8FileShowsItsLettersAndTakesTypedQuotesAndDashes) {
     ASSERT_TRUE(wait_gone(pid));
     EXPECT_EQ(pane.dir.read("a.txt"), "Привет мир\n");
     EXPECT_EQ(pane.dir.read("a.txt.SAV"), "«1—Привет мир\n");
+}
+
+// On a desktop with a Russian layout the terminal types Cyrillic letters
+// itself: the built-in layout steps aside (ЛАТ) and Latin typing stays Latin.
+// A paste in DOC mode goes in line for line: no wrap at the margin, no indent.
+TEST_P(TerminalTmux, RussianDesktopLayoutStepsAsideAndAPasteInDocModeArrivesLineForLine) {
+    TmuxPane pane(GetParam());
+    ASSERT_TRUE(pane.wait_for(kReady)) << pane.screen();
+    ASSERT_TRUE(pane.wait_for(" РУС ")) << pane.screen();
+    pane.literal("й");
+    ASSERT_TRUE(pane.wait_for(" ЛАТ ")) << pane.screen();
+    pane.literal("ab");
+    ASSERT_TRUE(pane.wait_for("йab")) << pane.screen();
+    const std::string first = "  строка longer than the right margin of sixty-two columns, as it is";
+    pane.paste(first + "\nsecond\n   third");
+    ASSERT_TRUE(pane.wait_for("third")) << pane.screen();
+    std::vector<std::string> rows = pane.rows();
+    ASSERT_GE(rows.size(), 6u);
+    const std::string frame = "\xe2\x95\x91";
+    EXPECT_EQ(rows[3].substr(0, frame.size() + 4 + first.size()), frame + "йab" + first) << pane.screen();
+    EXPECT_EQ(rows[4].substr(0, frame.size() + 6), frame + "second") << pane.screen();
+    EXPECT_EQ(rows[5].substr(0, frame.size() + 8), frame + "   third") << pane.screen();
+    // F9 still switches: the built-in layout types Cyrillic again.
+    pane.keys("F9");
+    ASSERT_TRUE(pane.wait_for(" РУС ")) << pane.screen();
+    pane.literal("q");
+    ASSERT_TRUE(pane.wait_for("thirdй")) << pane.screen();
 }

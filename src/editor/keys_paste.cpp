@@ -70,6 +70,7 @@ void paste_in_prompt(const PastedLine& first) {
     for (size_t i = 0; i < first.chars.size(); ++i) {
         key_state.wide_slot = uint8_t(attr_wide_slot(first.attrs[i]));
         keys_typing(KeyCode((unsigned char)first.chars[i]));
+        edit_state.first_key_replaces = 0;   // only the first character replaces the old answer
     }
     key_state.wide_slot = 0;
 }
