@@ -5,6 +5,7 @@
 #include "editor/edit_history.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/windows.h"
 #include "editor/edit_loop.h"
@@ -14,6 +15,7 @@
 #include "platform/cp866.h"
 #include "platform/pc.h"
 #include "screen/status.h"
+#include "text/encoding.h"
 #include "text/history.h"
 #include "text/text_store.h"
 
@@ -89,12 +91,16 @@ int keys_history(KeyCode k) {
     static char name[FILE_NAME_SIZE];
     name[0] = 0;
     if (slot) std::memcpy(name, slot->file_name, FILE_NAME_SIZE);
+    // ... and the encoding and line ends of a text that Load replaced.
+    std::string form = slot ? text_form_label(slot->text) : std::string();
     int done = k == KEY_CTRL_Z ? history_undo(&w, name, sizeof name) : history_redo(&w, name, sizeof name);
     if (!done) {
         pc_bell();
         return 1;
     }
-    if (slot && std::strcmp(name, slot->file_name) != 0) {
+    if (slot && std::strcmp(name, slot->file_name) == 0 && form != text_form_label(slot->text)) {
+        window_frame_draw();
+    } else if (slot && std::strcmp(name, slot->file_name) != 0) {
         std::memcpy(slot->file_name, name, FILE_NAME_SIZE);
         window_frame_draw();
     }

@@ -12,6 +12,7 @@
 #include "screen/adapter.h"
 #include "screen/status.h"
 #include "screen/window.h"
+#include "text/encoding.h"
 #include "text/history.h"
 #include "text/text_store.h"
 
@@ -27,6 +28,17 @@ void window_slots_init() {
     for (int i = 0; i < WINDOW_COUNT; i++) history_attach(&window_texts[i], i);
 }
 
+std::string window_frame_title(int n, const char* file_name, const std::string& form, int width) {
+    const std::string rule = "\xCD\xCD";   // two double horizontal lines
+    std::string name = file_name;
+    // The encoding and line ends stay in sight: a name too long for the
+    // frame gives up its start.
+    size_t fixed = 1 + 2 * rule.size() + form.size();
+    size_t room = width > 2 && size_t(width - 2) > fixed ? size_t(width - 2) - fixed : 0;
+    if (name.size() > room) name = name.substr(name.size() - room);
+    return std::string(1, window_label(n)) + rule + name + rule + form;
+}
+
 // The frame title must outlive the call: define_window keeps the pointer.
 static std::string frame_title;
 static std::string status_title;
@@ -39,10 +51,7 @@ void window_frame_draw() {
     status_title = std::string(" ") + tail + "  ";
     status_show_title(status_title.c_str());
     status_show_indicators();
-    frame_title.clear();
-    frame_title += window_label(n);
-    frame_title += "\xCD\xCD";   // two double horizontal lines
-    frame_title += s.file_name;
+    frame_title = window_frame_title(n, s.file_name, text_form_label(s.text), s.width);
     define_window(frame_title.c_str(), frame_double | show_title, s.top, s.left, s.height, s.width,
                   window_attribute(n), s.top, s.left, (int16_t)(s.top + s.height - 1),
                   (int16_t)(s.left + s.width - 1), 3, 0, 24, 79);

@@ -1,6 +1,8 @@
 // Drawing the windows of the window table (base/windows.h): frames and
 // titles, every window again, the zoom toggle, the file-name prompt.
 #pragma once
+#include <string>
+
 #include "base/windows.h"
 
 // Attaches the ten texts to the slots and initialises them (text_init),
@@ -10,6 +12,10 @@ void window_slots_init();
 // Status title, frame title and define_window for window_table.current; the text
 // itself is drawn by text_window_draw.
 void window_frame_draw();
+// The frame's title of window n: its digit, "══", the file name, "══" and
+// the text's encoding and line ends ("UTF-8 LF", "866 CRLF"); a name too
+// long for a frame `width` wide loses its start so that the form stays.
+std::string window_frame_title(int n, const char* file_name, const std::string& form, int width);
 // Re-establishes the screen mode (clearing it), draws every non-empty
 // window other than the current one, then the current one on top.
 void redraw_all_windows();

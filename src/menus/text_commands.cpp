@@ -1,4 +1,5 @@
-// The Text menu (save, load, erase, write to, configuration, macro, print),
+// The Text menu (save, load, erase, write to, configuration, macro, reload
+// in another encoding, print),
 // the command interpreter and the end of the program.
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "keyboard/keyboard.h"
 #include "base/messages.h"
 #include "editor/window_frames.h"
+#include "text/encoding.h"
 #include "text/history.h"
 #include "text/text_file.h"
 #include "text/text_store.h"
@@ -32,8 +34,8 @@ namespace {
 
 int16_t text_remembered = 0;
 
-enum { TEXT_SAVE, TEXT_LOAD, TEXT_ERASE, TEXT_WRITE_TO, TEXT_CONFIGURATION, TEXT_MACRO, TEXT_PRINT,
-       TEXT_MENU_COUNT };
+enum { TEXT_SAVE, TEXT_LOAD, TEXT_ERASE, TEXT_WRITE_TO, TEXT_CONFIGURATION, TEXT_MACRO, TEXT_RELOAD,
+       TEXT_PRINT, TEXT_MENU_COUNT };
 
 const MenuItem* text_table() {
     static const MenuItem table[TEXT_MENU_COUNT] = {
@@ -48,6 +50,9 @@ const MenuItem* text_table() {
          CP866("Установка и сохранение конфигурации: окна, табуляции, режимы"),
          "Setting editor configuration: windows, tab stops, modes"},
         {CP866("Макро "), "Macro ", CP866("Определение макрокоманды"), "Definition of macrokey"},
+        {CP866("Читать как "), "Reload as ",
+         CP866("Повторное считывание файла текущего окна в другой кодировке"),
+         "Read file of current window again in another encoding"},
         {CP866("Печать "), "Print ", CP866("Печать текста текущего окна"), "Print current window edited "},
     };
     return table;
@@ -136,6 +141,7 @@ void load_into(WindowSlot& w) {
     settings.latin_layout = 1;   // Latin letters for typing a file name
     // Undo brings the old text back, and its name with it.
     history_note_name(w.text, w.file_name);
+    history_note_form(w.text);
     erase_window(w);
     char buffer[sizeof file_pattern];
     std::snprintf(buffer, sizeof buffer, "%s", file_pattern);
@@ -162,6 +168,53 @@ void load_into(WindowSlot& w) {
         if (loaded != 2) history_mark_saved(w.text);
     }
     if (chooser) redraw_all_windows();
+}
+
+// The encodings Reload offers, in the order of TextEncoding, then the guess.
+const MenuItem* encoding_table() {
+    static const MenuItem table[] = {
+        {"866 ", "866 ", CP866("Кодировка CP866, как у файлов ДОС"), "Code page CP866, as DOS files"},
+        {"UTF-8 ", "UTF-8 ", CP866("Юникод UTF-8, как у файлов Linux"), "Unicode UTF-8, as Linux files"},
+        {"1251 ", "1251 ", CP866("Кодировка CP1251"), "Code page CP1251"},
+        {"KOI8-R ", "KOI8-R ", CP866("Кодировка KOI8-R"), "Code page KOI8-R"},
+        {CP866("Авто "), "Auto ", CP866("Кодировка определяется по тексту файла"),
+         "Encoding is guessed from the file's text"},
+    };
+    return table;
+}
+enum { ENCODING_AUTO = 4, ENCODING_ITEMS = 5 };
+
+// Reads the window's file again in an encoding the user picks (or guessed
+// anew).  Undo brings the text before it back, with its encoding.
+void reload_as(WindowSlot& w) {
+    if (!w.file_name[0]) {
+        message_wait_key(CP866("У текста в окне нет файла"), "Text in window has no file");
+        return;
+    }
+    int16_t i = run_menu(encoding_table(), ENCODING_ITEMS, int16_t(text_form(w.text).encoding));
+    if (i < 0) return;
+    if (w.modified) {
+        for (;;) {
+            KeyCode k = message_wait_key(CP866("Текст не был сохранен. ВВОД-считать файл заново, ESC-не считывать"),
+                                         "Text was not saved. ENTER-read file again, ESC-do not read");
+            if (k == KEY_ESC) return;
+            if (k == KEY_ENTER) break;
+        }
+    }
+    history_note_name(w.text, w.file_name);
+    history_note_form(w.text);
+    struct ForcedKeeper {
+        int saved = encoding_forced;
+        ~ForcedKeeper() { encoding_forced = saved; }
+    } keep;
+    encoding_forced = i == ENCODING_AUTO ? -1 : i;
+    int loaded = text_load(w.text, w.file_name);
+    if (!loaded && !dos_file_exists(w.file_name)) return;   // gone: the text stays as it was
+    if (!loaded) w.file_name[0] = 0;   // read only in part: not to be saved over the file
+    w.modified = loaded == 2;
+    if (loaded != 2) history_mark_saved(w.text);
+    window_frame_draw();
+    text_window_draw(w.text);
 }
 
 }  // namespace
@@ -206,6 +259,9 @@ void text_menu() {
             return;
         case TEXT_MACRO:
             macro_definition();
+            return;
+        case TEXT_RELOAD:
+            reload_as(w);
             return;
         case TEXT_PRINT:
             print_current_text();

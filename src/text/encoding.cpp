@@ -215,7 +215,7 @@ const char* encoding_name(TextEncoding e) {
 
 std::string text_form_label(const TextBuffer* text) {
     FileForm f = text_form(text);
-    const char* e = f.encoding == TextEncoding::utf8 ? "UTF8"
+    const char* e = f.encoding == TextEncoding::utf8 ? "UTF-8"
                     : f.encoding == TextEncoding::cp1251 ? "1251"
                     : f.encoding == TextEncoding::koi8r ? "KOI8" : "866";
     const char* l = f.line_end == LineEnd::crlf ? "CRLF" : f.line_end == LineEnd::lf ? "LF" : "CR";

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/pc.h"
+#include "text/encoding.h"
 #include "text/heap.h"
 #include "text/lines_ops.h"
 #include "text/text_store.h"
@@ -63,6 +64,8 @@ struct HistoryStep {
     uint8_t settings_changed;
     uint8_t kind;
     char* name;              // the window's file name before the step, or null
+    FileForm form_before;    // the text's encoding and line ends before the step
+    uint8_t form_noted;
 };
 
 }  // namespace
@@ -80,6 +83,7 @@ struct TextHistory {
     uint32_t base_id = 0;            // the state below the oldest step
     uint32_t saved_id = 0;           // the state of the last save
     uint64_t bytes = 0;
+    const TextBuffer* owner = nullptr;   // the window text (its form is kept by it)
 };
 
 namespace {
@@ -172,6 +176,7 @@ void open_break(TextHistory* h) {
         s->chunks->older = nullptr;
         s->chunks->used = 0;
         s->name = nullptr;
+        s->form_noted = 0;
         int64_t freed = int64_t(s->bytes) - int64_t(own);
         h->bytes -= freed;
         history_table.bytes -= freed;
@@ -494,6 +499,13 @@ HistoryStep* step_apply(TextHistory* h, TextBuffer* t, HistoryStep* s, char* nam
         }
         settings_put(t, s->settings_before);
     }
+    if (s->form_noted && h->owner) {
+        if (back) {
+            back->form_before = text_form(h->owner);
+            back->form_noted = 1;
+        }
+        text_form_set(h->owner, s->form_before);
+    }
     if (s->name && name) {
         if (back && !h->broken) {
             size_t len = std::strlen(name);
@@ -540,6 +552,7 @@ void history_attach(TextBuffer* t, int index) {
     *h = TextHistory{};
     h->in_use = true;
     h->base_id = h->saved_id = fresh_id();
+    h->owner = t;
     t->history = h;
 }
 
@@ -649,6 +662,13 @@ void history_note_name(TextBuffer* t, const char* name) {
     std::memcpy(copy, name, len + 1);
     h->open->name = copy;
     account(h, h->open, int64_t(block_bytes(copy)));
+}
+
+void history_note_form(TextBuffer* t) {
+    TextHistory* h = t->history;
+    if (!h || !h->is_open || h->broken || !h->open || h->open->form_noted) return;
+    h->open->form_before = text_form(t);
+    h->open->form_noted = 1;
 }
 
 // ------------------------------------------------------------ undo, redo

@@ -54,6 +54,9 @@ void history_step_close(TextBuffer* t);
 // The window's file name before this step (the first call of a step
 // counts): undo and redo give it back through their `name`.
 void history_note_name(TextBuffer* t, const char* name);
+// The text's encoding and line ends before this step (a load, a reload in
+// another encoding): undo and redo give them back with the lines.
+void history_note_form(TextBuffer* t);
 
 // Undo and redo on the text (the cursor and the block come back as they
 // were before / after the step).  1 when a step was taken back / brought
