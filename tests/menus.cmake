@@ -2,4 +2,5 @@
 list(APPEND SKR_TEST_SOURCES
   tests/menus_e2e_test.cpp
   tests/menus_engine_test.cpp
+  tests/menus_reload_e2e_test.cpp
 )
