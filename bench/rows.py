@@ -74,6 +74,7 @@ class Bench:
         self.scale_table = []
         self.scale_notes = []
         self.cpu = {}        # command name: mean user + system seconds of the last hyperfine
+        self.encoding_rows = []
 
     # ------------------------------------------------------------ helpers
     def path(self, name):
@@ -306,6 +307,33 @@ class Bench:
         self.row("load the 2 MB text and save it", s, "`cat FILE >/dev/null`", t.get("cat", err))
         self.row("load the 2 MB text and save it", s, "`cp`", t.get("cp", err),
                  "SKRIBAN writes name.$$$, keeps name.bak and syncs file and directory")
+
+    def row_encodings(self):
+        """Load + save of the UTF-8 twin of BIG.TXT against BIG.TXT itself
+        (CP866), and against iconv converting the text to CP866 and back."""
+        log("load and save in UTF-8")
+        keys = self.write_keys("SAVE.KEYS", "x{BACKSPACE}" + SAVE_KEYS)
+        twins = [("UTF-8", "BIG.UTF8.TXT", "U.TXT"), ("CP866", "BIG.TXT", "W.TXT")]
+        prepare = "; ".join(f"cp {shlex.quote(self.path(src))} {shlex.quote(self.path(dst))}" for _, src, dst in twins)
+        cmds, why = [], {}
+        for name, src, dst in twins:
+            run(["sh", "-c", prepare], cwd=self.work)
+            rc, _, se = run(self.skr_cmd(keys, dst), cwd=self.work)
+            same = os.path.exists(self.path(dst.replace(".TXT", ".bak"))) and files_equal(self.path(dst), self.path(src))
+            if rc == 0 and same:
+                cmds.append((name, self.skr_cmd(keys, dst)))
+            else:
+                why[name] = f"the save did not give the file back (status {rc}) {se.strip()[:80]}"
+        cmds.append(("iconv", ["sh", "-c", "iconv -f UTF-8 -t CP866 BIG.UTF8.TXT | iconv -f CP866 -t UTF-8 >ICONV.TXT"]))
+        # hyperfine -N runs the preparation without a shell too
+        t, err = self.hyperfine(cmds, prepare=shlex.join(["sh", "-c", prepare]))
+        utf8 = t.get("UTF-8", why.get("UTF-8", err))
+        op = "load the UTF-8 twin of the 2 MB text (LF, 3.3 MB) and save it"
+        self.row(op, utf8, "SKRIBAN on the same text in CP866 (CR LF)", t.get("CP866", why.get("CP866", err)),
+                 "target: within 1.5")
+        self.row(op, utf8, "`iconv` UTF-8 to CP866 and back", t.get("iconv", err) if have("iconv") else "iconv not installed",
+                 "the conversion alone, no editor")
+        self.encoding_rows = self.rows[-2:]
 
     def row_reformat(self):
         log("reformat")
@@ -691,10 +719,12 @@ def main():
     b = Bench(a)
     started = time.time()
     inputs_ok = os.path.exists(b.path("BIG.TXT"))
-    steps = [b.row_open_quit, b.row_load_save, b.row_reformat, b.row_paginate, b.row_print_pdf, b.row_replace,
+    steps = [b.row_open_quit, b.row_load_save, b.row_encodings, b.row_reformat, b.row_paginate, b.row_print_pdf, b.row_replace,
              b.row_cut_paste, b.row_typing, b.row_memory, b.scale_rows, b.micro_rows, b.all_micro]
     if os.environ.get("BENCH_ONLY") == "scale":
         steps = [b.scale_rows]
+    if os.environ.get("BENCH_ONLY") == "encodings":
+        steps = [b.row_encodings]
     if not os.path.exists(a.skriban):
         b.notes.append(f"the program was not built ({a.build_note or a.skriban}): its rows are empty")
     for step in steps:
@@ -741,6 +771,13 @@ def main():
            "## Results", "", table(b.rows), ""]
     if b.notes:
         md += ["Notes:", ""] + [f"- {n}" for n in b.notes] + [""]
+    if b.encoding_rows:
+        md += ["## Encodings", "",
+               "Load + save (one character typed and erased, then Text > Save) of `BIG.UTF8.TXT`, the UTF-8 "
+               "twin of `BIG.TXT` with LF line ends, against the same run on `BIG.TXT` in CP866 with CR LF, "
+               "and against glibc's `iconv` converting the UTF-8 text to CP866 and back in a pipe.  "
+               "A short run of these rows alone: `BENCH_ONLY=encodings bench/rows.py --skriban BIN --work DIR "
+               "--out FILE` in a directory of inputs made by `bench/inputs/make_inputs.py DIR`.", "", table(b.encoding_rows), ""]
     if b.scale_table:
         md += ["## Scaling", "",
                "The same operations on texts of every size (the prose of `BIG.TXT` repeated, made by "
