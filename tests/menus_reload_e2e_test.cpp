@@ -95,6 +95,9 @@ TEST(ReloadE2e, ALongNameGivesWayToTheForm) {
     EXPECT_EQ(title.substr(title.size() - 12), "nn\xCD\xCDUTF-8 LF");
     EXPECT_EQ(title.substr(0, 5), "1\xCD\xCDnn");
     EXPECT_EQ(window_frame_title(2, "A.TXT", "866 CRLF", 78), "3\xCD\xCD" "A.TXT\xCD\xCD" "866 CRLF");
+    // narrow frames: the encoding alone, then the title without a form
+    EXPECT_EQ(window_frame_title(0, "", "UTF-8 LF", 12), "1\xCD\xCD\xCD\xCD" "UTF-8");
+    EXPECT_EQ(window_frame_title(0, "", "UTF-8 LF", 9), "1\xCD\xCD");
 }
 
 // A KOI8-R file read as CP866 (the option) is read again as KOI8-R; a save

@@ -30,13 +30,20 @@ void window_slots_init() {
 
 std::string window_frame_title(int n, const char* file_name, const std::string& form, int width) {
     const std::string rule = "\xCD\xCD";   // two double horizontal lines
+    const std::string head = std::string(1, window_label(n)) + rule;
     std::string name = file_name;
+    size_t inside = width > 2 ? size_t(width - 2) : 0;
     // The encoding and line ends stay in sight: a name too long for the
-    // frame gives up its start.
-    size_t fixed = 1 + 2 * rule.size() + form.size();
-    size_t room = width > 2 && size_t(width - 2) > fixed ? size_t(width - 2) - fixed : 0;
-    if (name.size() > room) name = name.substr(name.size() - room);
-    return std::string(1, window_label(n)) + rule + name + rule + form;
+    // frame gives up its start.  A frame too narrow for them shows the
+    // encoding alone, then neither (the title as it always was).
+    const std::string encoding = form.substr(0, form.find(' '));
+    for (const std::string& f : {form, encoding}) {
+        size_t fixed = head.size() + rule.size() + f.size();
+        if (fixed > inside) continue;
+        if (name.size() > inside - fixed) name = name.substr(name.size() - (inside - fixed));
+        return head + name + rule + f;
+    }
+    return head + name;
 }
 
 // The frame title must outlive the call: define_window keeps the pointer.

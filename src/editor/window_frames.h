@@ -14,7 +14,8 @@ void window_slots_init();
 void window_frame_draw();
 // The frame's title of window n: its digit, "══", the file name, "══" and
 // the text's encoding and line ends ("UTF-8 LF", "866 CRLF"); a name too
-// long for a frame `width` wide loses its start so that the form stays.
+// long for a frame `width` wide loses its start so that the form stays; a
+// narrow frame shows the encoding alone, or no form at all.
 std::string window_frame_title(int n, const char* file_name, const std::string& form, int width);
 // Re-establishes the screen mode (clearing it), draws every non-empty
 // window other than the current one, then the current one on top.
