@@ -105,12 +105,12 @@ protected:
         std::memset(settings.tab_ruler, 0, sizeof settings.tab_ruler);
         run_state.startup_done = 0;
         keyboard_set_source(Answer::source());
-        encoding_forced = -1;
+        encoding_state.forced = -1;
     }
     void TearDown() override {
         keyboard_set_source(nullptr);
         text_clear(&text);
-        encoding_forced = -1;
+        encoding_state.forced = -1;
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -236,9 +236,9 @@ TEST_F(Encoding, ManualPagesComeBackByteForByte) {
                 // encoding it was written in.
                 int forced = -1;
                 encoding_parse(enc, forced);
-                encoding_forced = forced;
+                encoding_state.forced = forced;
                 std::string out = round_trip(in);
-                encoding_forced = -1;
+                encoding_state.forced = -1;
                 ++compared;
                 ASSERT_TRUE(out == in) << page << " in " << enc << (dos ? " CR LF" : " LF");
             }

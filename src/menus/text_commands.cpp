@@ -204,10 +204,10 @@ void reload_as(WindowSlot& w) {
     history_note_name(w.text, w.file_name);
     history_note_form(w.text);
     struct ForcedKeeper {
-        int saved = encoding_forced;
-        ~ForcedKeeper() { encoding_forced = saved; }
+        int saved = encoding_state.forced;
+        ~ForcedKeeper() { encoding_state.forced = saved; }
     } keep;
-    encoding_forced = i == ENCODING_AUTO ? -1 : i;
+    encoding_state.forced = i == ENCODING_AUTO ? -1 : i;
     int loaded = text_load(w.text, w.file_name);
     if (!loaded && !dos_file_exists(w.file_name)) return;   // gone: the text stays as it was
     if (!loaded) w.file_name[0] = 0;   // read only in part: not to be saved over the file

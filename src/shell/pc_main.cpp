@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
             png_path = absolute_path(a + 6);
             if (png_path.empty()) refuse("skriban: --png= needs a file name");
         } else if (std::strncmp(a, "--encoding=", 11) == 0) {
-            if (!encoding_parse(a + 11, encoding_forced))
+            if (!encoding_parse(a + 11, encoding_state.forced))
                 refuse(std::string("skriban: --encoding=") + (a + 11) +
                        ": not an encoding (utf-8, cp866, cp1251, koi8-r, auto)");
         } else if (std::strcmp(a, "--trust") == 0) {

@@ -24,6 +24,7 @@
 #include "spelling/spell_check.h"
 #include "spelling/work_dict.h"
 #include "text/blocks.h"
+#include "text/encoding.h"
 #include "text/file_guard.h"
 #include "text/search.h"
 #include "text/text_store.h"
@@ -52,6 +53,7 @@ void program_reset() {
     window_table.current = window_table.next = 0;
     window_slots_init();
     text_clear(&pocket);
+    encoding_state = EncodingState{};
     search_state.pattern[0] = 0;
     search_state.replacement[0] = 0;
     video_reset();

@@ -13,8 +13,7 @@
 #include "text/text_store.h"
 #include "text/wide_chars.h"
 
-int encoding_forced = -1;
-size_t encoding_load_done = 0;
+EncodingState encoding_state;
 
 namespace {
 
@@ -345,10 +344,10 @@ void encoding_load_lines(TextBuffer* text, const unsigned char* p, size_t n, Fil
     std::vector<LineNode*> nodes;
     std::string back;
     long replaced = 0;
-    encoding_load_done = 0;
+    encoding_state.load_done = 0;
     while (i < n) {
         size_t start = i;
-        encoding_load_done = start;
+        encoding_state.load_done = start;
         nodes.clear();
         piece.count = piece.bytes = 0;
         piece.state = piece.last_attr = 0;

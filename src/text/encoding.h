@@ -41,9 +41,15 @@ std::string text_form_label(const TextBuffer* text);
 FileForm encoding_new_text_form();
 void encoding_use_locale();
 
-// The encoding the user asked for (--encoding=, the reload command); -1
-// for a guess.
-extern int encoding_forced;
+// The encoding state of the run: the encoding the user asked for
+// (--encoding=, the reload command; -1 for a guess), and how many bytes of
+// the file encoding_load_lines has made into lines (what a load that ran
+// out of memory had read).
+struct EncodingState {
+    int forced = -1;
+    size_t load_done = 0;
+};
+extern EncodingState encoding_state;
 // "utf-8", "cp866", "cp1251", "koi8-r" (also "utf8", "866", "1251",
 // "koi8r", "windows-1251", "ibm866", any case) or "auto" (-1).  False for
 // any other name.
@@ -68,10 +74,6 @@ struct LoadReport {
 // come back as they were are remembered with their bytes.
 void encoding_load_lines(TextBuffer* text, const unsigned char* bytes, size_t n, FileForm& form,
                          LoadReport& report);
-
-// How many bytes of the file encoding_load_lines has made into lines (what
-// a load that ran out of memory had read).
-extern size_t encoding_load_done;
 
 // Forgets the remembered bytes of a text's lines (a new load, another
 // encoding).

@@ -564,7 +564,7 @@ int text_load(TextBuffer* text, const char* path) {
         // The whole file first: its encoding is guessed from all of it.
         std::vector<unsigned char> bytes;
         if (!file_read_all(h, bytes)) ok = false;
-        form.encoding = encoding_forced >= 0 ? (TextEncoding)encoding_forced
+        form.encoding = encoding_state.forced >= 0 ? (TextEncoding)encoding_state.forced
                                             : encoding_detect(bytes.data(), bytes.size());
         if (ok && !(form.encoding == TextEncoding::cp866 && !bytes.empty() && std::memchr(bytes.data(), 0xFF, bytes.size()))) {
             encoding_load_lines(text, bytes.data(), bytes.size(), form, report);
@@ -591,7 +591,7 @@ int text_load(TextBuffer* text, const char* path) {
         }
         if (reader.failed) ok = false;
     } catch (const ErrorRaised&) {
-        long done = escapes ? dos_seek(h, 0, 1) : (long)encoding_load_done;
+        long done = escapes ? dos_seek(h, 0, 1) : (long)encoding_state.load_done;
         uint64_t needed = load_memory_needed(in_use_start, dos_mem_in_use(), done, dos_file_length(h));
         dos_close(h);
         file_handle = -1;
