@@ -11,6 +11,7 @@
 
 #include "e2e_util.h"
 #include "base/data_files.h"
+#include "text/history.h"
 #include "text/text_file.h"
 
 namespace {
@@ -136,6 +137,72 @@ TEST(RobustMemoryE2e, TheProgramUnderAnyMemoryLimitEndsCleanly) {
         if (r.status == 0) ++ran;
     }
     EXPECT_GT(ran, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Keys that split lines, typed now and then, under every budget from what
+// the text needs to a little more than the keys need: whatever runs out,
+// every character the text held and every one typed before stays, in order
+// (an ENTER that cannot get memory leaves its line as it was).
+class RobustMemorySplit : public RobustSession {
+protected:
+    // The text's characters without blanks and without the typed '='.
+    static std::string content(TextBuffer* t) {
+        std::string s;
+        TextPlace p = text_place(t);
+        int32_t back = t->line_no;
+        text_move_top(t);
+        static LineBuffer lb;
+        for (; text_has_line(t); text_next(t)) {
+            line_get(t, lb.chars, lb.attrs);
+            for (const char* c = lb.chars; *c; ++c)
+                if (*c != ' ' && *c != '=') s += *c;
+        }
+        text_goto(t, back);
+        (void)p;
+        return s;
+    }
+};
+
+TEST_F(RobustMemorySplit, AnEnterThatRunsOutOfMemoryLosesNoText) {
+    const std::vector<std::string> lines = {"first line of the text", "second line", "  third  line", "fourth"};
+    std::string original;
+    for (const std::string& l : lines)
+        for (char c : l)
+            if (c != ' ') original += c;
+    const char* const patterns[] = {"{ENTER}", "=={ENTER}", "{RIGHT}{RIGHT}{ENTER}", "{END}{ENTER}=="};
+    int refused = 0;
+    for (int round = 0; round < 2; ++round)
+    for (const char* pattern : patterns) {
+        std::string keys;
+        for (int i = 0; i < 120; ++i) keys += pattern;
+        for (uint64_t budget = 0; budget <= 12 * 1024; budget += 40) {
+            heap_isolate();
+            fill(0, lines);
+            TextHistory* kept = window_table.slots[0].text->history;
+            if (round) window_table.slots[0].text->history = nullptr;   // as a prompt's text
+            fe.row0_seen.clear();
+            fe.keys.clear();
+            fe.draining = false;
+            dos_mem_set_limit(dos_mem_in_use() + budget);
+            fe.push(keys);
+            run_main_loop();
+            dos_mem_set_limit(256ull << 20);
+            if (fe.row0_showed("No memory")) ++refused;
+            std::string note = std::string(round ? "no history, " : "") + pattern + " budget " + std::to_string(budget);
+            EXPECT_EQ(content(window_table.slots[0].text), original) << note;
+            EXPECT_EQ(robust_text_problem(window_table.slots[0].text), "") << note;
+            window_table.slots[0].text->history = kept;
+            for (int w = 0; w < WINDOW_COUNT; ++w) text_clear(window_table.slots[w].text);
+            edit_state = EditState{};
+            heap_restore();
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GT(refused, 0);
 }
 
 }  // namespace
