@@ -178,12 +178,13 @@ TEST_F(RobustMemorySplit, AnEnterThatRunsOutOfMemoryLosesNoText) {
     for (int round = 0; round < 2; ++round)
     for (const char* pattern : patterns) {
         std::string keys;
-        for (int i = 0; i < 120; ++i) keys += pattern;
-        for (uint64_t budget = 0; budget <= 12 * 1024; budget += 40) {
+        for (int i = 0; i < 300; ++i) keys += pattern;
+        for (uint64_t budget = 0; budget <= 8 * 1024; budget += 88) {
             heap_isolate();
             fill(0, lines);
             TextHistory* kept = window_table.slots[0].text->history;
             if (round) window_table.slots[0].text->history = nullptr;   // as a prompt's text
+            mem_reserve_keep(4096);   // as at start-up
             fe.row0_seen.clear();
             fe.keys.clear();
             fe.draining = false;
@@ -203,6 +204,46 @@ TEST_F(RobustMemorySplit, AnEnterThatRunsOutOfMemoryLosesNoText) {
         }
     }
     EXPECT_GT(refused, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The program under --memory near 48K: ENTERs until the heap runs out, one
+// more that leaves a whole line waiting to be stored, then F10 and Save, or
+// Exit and its "save?" answered yes.  The file must hold every line.
+TEST(RobustMemoryE2e, EntersOutOfMemoryThenSaveOrExitKeepEveryLine) {
+    std::string text, words;
+    for (int i = 0; i < 5; ++i) {
+        std::string line = "line " + std::to_string(i) + " of the text with some words in it";
+        text += line + "\r\n";
+        for (char c : line)
+            if (c != ' ') words += c;
+    }
+    std::string enters;
+    for (int i = 0; i < 300; ++i) enters += "{ENTER}";
+    struct Ending { const char* what; const char* keys; };
+    const Ending endings[] = {
+        {"Save", "{ESC}{CTRL-PGUP}{HOME}{ENTER}{F10}{ENTER}{ENTER}"},
+        {"Exit", "{ESC}{CTRL-PGUP}{HOME}{ENTER}{F10}{LEFT}{ENTER}{ENTER}"},
+    };
+    for (const char* size : {"44K", "46K", "48K", "50K"}) {
+        for (const Ending& end : endings) {
+            E2eOptions o;
+            o.args = {std::string("--memory=") + size, "TEXT.TXT"};
+            o.files = {{"TEXT.TXT", text}};
+            o.keys = enters + end.keys;
+            E2eRun r = e2e_run(o);
+            std::string note = std::string(size) + " " + end.what;
+            EXPECT_EQ(r.status, 0) << note << "\n" << r.err;
+            std::string saved = r.file("TEXT.TXT"), got;
+            for (char c : saved)
+                if (c != ' ' && c != '\r' && c != '\n') got += c;
+            EXPECT_EQ(got, words) << note << "\n" << r.screen.text();
+            EXPECT_NE(saved, text) << note << ": nothing was saved\n" << r.screen.text();
+        }
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/cp866.h"
 #include "text/chars.h"
 #include "text/para.h"
+#include "text/heap.h"
 #include "text/text_store.h"
 
 EditState edit_state;
@@ -503,6 +504,20 @@ static int edit_dispatch(KeyCode k) {
     return 0;
 }
 
+// After an error the line being changed still goes into the text (the
+// command that failed left it as it was before): with the reserve, and when
+// even that is not enough, it is given up rather than the error frames.
+static void line_commit_with_reserve() {
+    EditState& e = edit_state;
+    if (e.line_state == 0) return;
+    try {
+        ErrorFrame frame;
+        MemReserveOpen reserve;
+        line_commit();
+    } catch (const ErrorRaised&) {
+    }
+}
+
 static bool edit_resuming = false;
 
 KeyCode edit_loop_resume(TextBuffer* text, int single_line) {
@@ -550,13 +565,19 @@ KeyCode edit_loop(TextBuffer* text, KeyCode first_key, int single_line) {
             if (!handled) break;
             e.first_key_replaces = 0;
         }
-        line_commit();
+        {
+            // The line goes into the text even when the heap is full, so
+            // that the menu, Save and Exit find it there.
+            MemReserveOpen reserve;
+            line_commit();
+        }
         edit_step_finish();
         *e.caller_text = e.work;
         e.caller_text = nullptr;
         e.active = 0;
         return e.current_key;
     } catch (const ErrorRaised&) {
+        line_commit_with_reserve();
         edit_step_finish();
         e.work.block_mode = 0;
         if (e.caller_text) *e.caller_text = e.work;
@@ -564,9 +585,12 @@ KeyCode edit_loop(TextBuffer* text, KeyCode first_key, int single_line) {
         e.active = 0;
         e.line_state = 0;
         e.pending_key = 0;
+        KeyCode failed = e.current_key;
         message_wait_key(CP866("Исчерпана оперативная память или неправильная макрокоманда"),
                          "No memory or bad macro");
-        return KEY_NONE;
+        // F10 only stores the line before the menu opens: the line is in
+        // the text now, and the menu (with Save and Exit) opens all the same.
+        return failed == KEY_F10 && !e.single_line ? KEY_F10 : KEY_NONE;
     } catch (...) {
         // Anything else goes on to the caller, but the caller's text first
         // takes the lines as the work copy left them: the work copy may have

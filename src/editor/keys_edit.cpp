@@ -193,11 +193,22 @@ static void key_enter() {
     int16_t tail_len = (int16_t)(e.line_length - skip);
     std::memcpy(tail.chars, work_line.chars + skip, (size_t)tail_len + 1);
     std::memcpy(tail.attrs, work_line.attrs + skip, (size_t)tail_len);
-    window_clear_cells(w.row, (int16_t)(w.column - w.scroll_column), edit_columns());
+    // The part before the cursor is stored first; when that finds no
+    // memory the line being changed stays whole.
+    uint8_t cut_char = (uint8_t)work_line.chars[idx];
+    int16_t whole_length = e.line_length;
     work_line.chars[idx] = 0;
     e.line_length = idx;
     edit_line_sync();
-    line_commit();
+    try {
+        line_commit();
+    } catch (...) {
+        work_line.chars[idx] = (char)cut_char;
+        e.line_length = whole_length;
+        edit_line_sync();
+        throw;
+    }
+    window_clear_cells(w.row, (int16_t)(w.column - w.scroll_column), edit_columns());
     text_next(&w);
     int first;
     if (doc) first = tail_len == 0 ? w.left_margin + w.first_indent : w.left_margin;

@@ -4,6 +4,7 @@
 #include "menus/menus.h"
 #include "screen/help.h"
 #include "shell/startup.h"
+#include "text/heap.h"
 #include "text/history.h"
 #include "editor/window_frames.h"
 
@@ -31,9 +32,12 @@ KeyCode main_loop_pass(KeyCode first_key) {
         help_view();
         redraw_all_windows();
         break;
-    case KEY_F10:
+    case KEY_F10: {
+        // The menu, Save and Exit work even when the heap has run out.
+        MemReserveOpen reserve;
         next_first = run_main_menu();
         break;
+    }
     case KEY_SHIFT_F9:
         screen_toggle_graphics();
         redraw_all_windows();

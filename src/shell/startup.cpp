@@ -20,6 +20,7 @@
 #include "filer/expand_file.h"
 #include "printing/driver_file.h"
 #include "spelling/dictionary.h"
+#include "text/heap.h"
 #include "text/para.h"
 #include "editor/window_frames.h"
 #include "text/text_file.h"
@@ -125,6 +126,7 @@ void skriban_main(int argc, char** argv) {
     draw_window();
     startup_banner();
     window_slots_init();
+    mem_reserve_keep(4096);   // for the line being edited, the menu, Save and Exit
     config_load("SETUP.SKR");
     if (!printer_driver_load(settings.printer_driver_name))
         message_wait_key(CP866("Не могу найти файл дрйвера принтера. Использую простейший драйвер"),

@@ -577,6 +577,45 @@ void* mem_alloc(uint32_t n) {
     return p;
 }
 
+namespace {
+constexpr uint32_t RESERVE_BLOCK = 1024;
+constexpr uint8_t RESERVE_BLOCKS = sizeof heap_state.reserve / sizeof heap_state.reserve[0];
+
+// Takes back the blocks of the reserve that are missing (as far as the
+// heap has room; the rest on a later try).
+void reserve_take() {
+    for (uint8_t i = 0; i < heap_state.reserve_wanted; ++i)
+        if (!heap_state.reserve[i]) heap_state.reserve[i] = mem_alloc_raw(RESERVE_BLOCK);
+}
+void reserve_give() {
+    for (void*& p : heap_state.reserve) {
+        mem_release(p);
+        p = nullptr;
+    }
+}
+}  // namespace
+
+void mem_reserve_keep(uint32_t bytes) {
+    uint32_t blocks = (bytes + RESERVE_BLOCK - 1) / RESERVE_BLOCK;
+    heap_state.reserve_wanted = static_cast<uint8_t>(std::min<uint32_t>(blocks, RESERVE_BLOCKS));
+    reserve_give();
+    if (!heap_state.reserve_open) reserve_take();
+}
+
+uint32_t mem_reserve_held() {
+    uint32_t n = 0;
+    for (void* p : heap_state.reserve) n += p ? RESERVE_BLOCK : 0;
+    return n;
+}
+
+MemReserveOpen::MemReserveOpen() {
+    if (heap_state.reserve_open++ == 0) reserve_give();
+}
+
+MemReserveOpen::~MemReserveOpen() {
+    if (--heap_state.reserve_open == 0) reserve_take();
+}
+
 void mem_free(void* p) {
     if (!p) return;
     uint16_t a = arena_of(p);
@@ -714,6 +753,7 @@ struct SavedHeap {
     std::vector<uint16_t> tree;
     uint32_t leaves;
     uint16_t first, current, last;
+    HeapState kept;
 };
 std::vector<SavedHeap> saved_heaps;
 }  // namespace
@@ -721,7 +761,10 @@ std::vector<SavedHeap> saved_heaps;
 void heap_isolate() {
     saved_heaps.push_back(SavedHeap{std::move(arena_table), std::move(arena_order),
                                     std::move(free_index), std::move(arena_tree), tree_leaves,
-                                    heap_state.first_arena, heap_state.current_arena, heap_state.last_arena});
+                                    heap_state.first_arena, heap_state.current_arena, heap_state.last_arena,
+                                    heap_state});
+    for (void*& p : heap_state.reserve) p = nullptr;
+    heap_state.reserve_wanted = 0;
     arena_table.clear();
     arena_order.clear();
     free_index.clear();
@@ -739,6 +782,8 @@ void heap_restore() {
     arena_tree.clear();
     tree_leaves = 0;
     heap_state.first_arena = heap_state.current_arena = heap_state.last_arena = 0;
+    for (void*& p : heap_state.reserve) p = nullptr;
+    heap_state.reserve_wanted = 0;
     arena_hit = 0;
     if (saved_heaps.empty()) return;
     SavedHeap& s = saved_heaps.back();
@@ -750,5 +795,7 @@ void heap_restore() {
     heap_state.first_arena = s.first;
     heap_state.current_arena = s.current;
     heap_state.last_arena = s.last;
+    std::copy(std::begin(s.kept.reserve), std::end(s.kept.reserve), std::begin(heap_state.reserve));
+    heap_state.reserve_wanted = s.kept.reserve_wanted;
     saved_heaps.pop_back();
 }

@@ -46,12 +46,32 @@ uint16_t mem_block_size(void* p);  // data bytes of a block in use, 0 for null
 // registers it, so that history never makes an allocation fail.
 void mem_set_shortage_hook(bool (*hook)());
 
+// The reserve: a few blocks set aside (in use, so no search takes them) for
+// the work that must not fail for want of memory once the heap runs out:
+// storing the line being edited, the menu, Save and Exit.  mem_reserve_keep
+// sets `bytes` aside (as much as it can get, in blocks of 1 KB) and keeps
+// taking them back whenever a MemReserveOpen ends; while one lives, the
+// reserve is free for any request.  They nest.
+void mem_reserve_keep(uint32_t bytes);
+uint32_t mem_reserve_held();        // bytes set aside now
+struct MemReserveOpen {
+    MemReserveOpen();
+    ~MemReserveOpen();
+    MemReserveOpen(const MemReserveOpen&) = delete;
+    MemReserveOpen& operator=(const MemReserveOpen&) = delete;
+};
+
 // Global allocator state (arena numbers; 0 = none).
 struct HeapState {
     uint16_t first_arena = 0;
     uint16_t current_arena = 0;
     uint16_t last_arena = 0;
     uint16_t growth_step = 8192;  // 8192
+    // The reserve's blocks (null where one could not be taken), how many
+    // are wanted and how many MemReserveOpen live.
+    void* reserve[8] = {};
+    uint8_t reserve_wanted = 0;
+    uint8_t reserve_open = 0;
 };
 extern HeapState heap_state;
 
