@@ -152,7 +152,6 @@ protected:
     // The text's characters without blanks and without the typed '='.
     static std::string content(TextBuffer* t) {
         std::string s;
-        TextPlace p = text_place(t);
         int32_t back = t->line_no;
         text_move_top(t);
         static LineBuffer lb;
@@ -162,7 +161,6 @@ protected:
                 if (*c != ' ' && *c != '=') s += *c;
         }
         text_goto(t, back);
-        (void)p;
         return s;
     }
 };
