@@ -279,10 +279,25 @@ TextEncoding encoding_detect(const unsigned char* p, size_t n) {
         if ((d >= '0' && d <= '9') || d == '_' || d == '.') ++escapes;
     }
     if ((escapes && escapes * 2 >= ffs) || high - 2 * escapes < 8) return TextEncoding::cp866;
-    size_t sample = n < (1u << 18) ? n : (1u << 18);
+    // The guess reads the lines that hold letters beyond ASCII, up to 32 KB
+    // of them: enough for the statistics of prose, and the guess of a large
+    // file costs no more than that of a small one.
+    std::string lines;
+    for (size_t i = 0; i < n && lines.size() < (1u << 15);) {
+        const unsigned char* end = (const unsigned char*)std::memchr(p + i, '\n', n - i);
+        size_t next = end ? size_t(end - p) + 1 : n;
+        for (size_t k = i; k < next; ++k)
+            if (p[k] >= 0x80) {
+                lines.append((const char*)p + i, next - i);
+                break;
+            }
+        i = next;
+    }
+    const unsigned char* q = (const unsigned char*)lines.data();
+    size_t sample = lines.size();
     std::string guess;
     if (uchardet_t ud = uchardet_new()) {
-        if (uchardet_handle_data(ud, (const char*)p, sample) == 0) {
+        if (uchardet_handle_data(ud, (const char*)q, sample) == 0) {
             uchardet_data_end(ud);
             const char* g = uchardet_get_charset(ud);
             if (g) guess = g;
@@ -294,9 +309,9 @@ TextEncoding encoding_detect(const unsigned char* p, size_t n) {
     if (guess == "WINDOWS-1251") return TextEncoding::cp1251;
     if (guess == "KOI8-R") return TextEncoding::koi8r;
     // Another answer (or none): the letter statistics of the three.
-    long s866 = russian_score(p, sample, TextEncoding::cp866);
-    long s1251 = russian_score(p, sample, TextEncoding::cp1251);
-    long skoi = russian_score(p, sample, TextEncoding::koi8r);
+    long s866 = russian_score(q, sample, TextEncoding::cp866);
+    long s1251 = russian_score(q, sample, TextEncoding::cp1251);
+    long skoi = russian_score(q, sample, TextEncoding::koi8r);
     if (s1251 > s866 * 2 && s1251 > skoi * 2) return TextEncoding::cp1251;
     if (skoi > s866 * 2 && skoi > s1251 * 2) return TextEncoding::koi8r;
     return TextEncoding::cp866;
