@@ -367,6 +367,9 @@ void encoding_load_lines(TextBuffer* text, const unsigned char* p, size_t n, Fil
         piece.count = piece.bytes = 0;
         piece.state = piece.last_attr = 0;
         bool marks = false;
+        // A plain line (ASCII and Russian letters only, no tab, NUL, mark or
+        // character CP866 lacks) comes back as it was without being tried.
+        bool plain = true;
         auto flush = [&]() {
             piece.buf.chars[piece.count] = 0;
             line_insert(text, 0, piece.buf.chars, piece.buf.attrs);
@@ -407,6 +410,8 @@ void encoding_load_lines(TextBuffer* text, const unsigned char* p, size_t n, Fil
                 ++i;
                 continue;
             }
+            const bool was_plain = plain;
+            plain = false;   // (set back below for the letters that keep it)
             if (c == 0) { ++rep.nuls; ++i; continue; }
             if (c == '\t') {
                 int width = 1;
@@ -419,6 +424,7 @@ void encoding_load_lines(TextBuffer* text, const unsigned char* p, size_t n, Fil
             uint32_t u;
             int len = 1;
             if (enc == TextEncoding::cp866) {
+                plain = was_plain && (c < 0xB0 || (c >= 0xE0 && c <= 0xF1));
                 put(c, piece.state, c == 0xFF ? 2 : 1);
                 ++i;
                 continue;
@@ -436,6 +442,7 @@ void encoding_load_lines(TextBuffer* text, const unsigned char* p, size_t n, Fil
             }
             i += (size_t)len;
             if (u < 0x80) { put((uint8_t)u, piece.state, 1); continue; }
+            plain = was_plain && ((u >= 0x410 && u <= 0x44F) || u == 0x401 || u == 0x451);
             if (enc == TextEncoding::utf8 && u >= 0xE02E && u <= 0xE05F) {
                 uint32_t m = u - 0xE000;
                 if ((m >= '0' && m <= '9') || m == '_' || m == '.') {
@@ -456,11 +463,17 @@ void encoding_load_lines(TextBuffer* text, const unsigned char* p, size_t n, Fil
         if (i < end && p[i] == '\r' && j < end && p[j] == '\n') i = j + 1;
         else if (i < n && (p[i] == '\n' || p[i] == '\r')) i += 1;
         else i = n;   // the end of the file (and a DOS end mark after it)
-        (void)line_end;
+        size_t term = i - line_end;   // the line end as the file has it
+        bool term_same = (form.line_end == LineEnd::crlf && term == 2 && p[line_end] == '\r') ||
+                         (form.line_end == LineEnd::lf && term == 1 && p[line_end] == '\n') ||
+                         (form.line_end == LineEnd::cr && term == 1 && p[line_end] == '\r');
+        bool trailing_blank = line_end > start && p[line_end - 1] == ' ';
         flush();
         // Would the line come back as it was?
         bool same = false;
-        if (nodes.size() == 1 && !marks) {
+        if (nodes.size() == 1 && plain && !marks && term_same && !trailing_blank) {
+            same = true;
+        } else if (nodes.size() == 1 && !marks) {
             back.clear();
             encoding_line_out(form, nodes[0]->indent, nodes[0]->text, back, replaced);
             same = back.size() == i - start && std::memcmp(back.data(), p + start, back.size()) == 0;
