@@ -265,6 +265,9 @@ TextEncoding encoding_detect(const unsigned char* p, size_t n) {
         if (utf8_decode(p + i, n - i, len) < 0) ++invalid;
         else ++valid;
         i += (size_t)len;
+        // Thousands of bytes that are no UTF-8, and more of them than of
+        // sequences that are: another code page, without reading the rest.
+        if (invalid >= 4096 && invalid > valid) break;
     }
     if (valid > 0 && invalid * 16 <= valid) return TextEncoding::utf8;
     // The attribute escapes of this program's own files (0xFF and a digit,
@@ -360,9 +363,31 @@ void encoding_load_lines(TextBuffer* text, const unsigned char* p, size_t n, Fil
     std::string back;
     long replaced = 0;
     encoding_state.load_done = 0;
+    // The line end the file's lines have, for the plain lines' fast way.
+    const unsigned char first_end = form.line_end == LineEnd::lf ? '\n' : '\r';
+    const size_t end_bytes = form.line_end == LineEnd::crlf ? 2 : 1;
     while (i < n) {
         size_t start = i;
         encoding_state.load_done = start;
+        // The common line goes in as it is: printable CP866 (no 0xFF) or
+        // ASCII, at most a line's characters, no trailing blank, ended by
+        // the file's own line end.  It comes back as it was.
+        {
+            const unsigned char ascii_top = enc == TextEncoding::cp866 ? 0xFE : 0x7F;
+            size_t k = i;
+            while (k < end && k - i <= (size_t)LINE_MAX_CHARS && p[k] >= 0x20 && p[k] <= ascii_top &&
+                   (p[k] < 0x80 || enc == TextEncoding::cp866))
+                ++k;
+            bool ended = k < end && p[k] == first_end &&
+                         (end_bytes == 1 ? (first_end == '\n' || k + 1 >= end || (p[k + 1] != '\n' && p[k + 1] != 0))
+                                         : k + 1 < end && p[k + 1] == '\n');
+            if (ended && k - i <= (size_t)LINE_MAX_CHARS && (k == i || p[k - 1] != ' ')) {
+                line_insert_stored_n(text, 0, (const char*)p + i, k - i);
+                text_next(text);
+                i = k + end_bytes;
+                continue;
+            }
+        }
         nodes.clear();
         piece.count = piece.bytes = 0;
         piece.state = piece.last_attr = 0;
