@@ -11,5 +11,6 @@ list(APPEND SKR_SOURCES
   src/editor/fonts.cpp
   src/editor/status_texts.cpp
   src/editor/prompt.cpp
+  src/editor/prompt_names.cpp
   src/editor/window_frames.cpp
 )

@@ -2,6 +2,7 @@
 // editor on row 1 (where the menu bar stands).
 #pragma once
 #include <cstdint>
+#include <string>
 #include "keyboard/keycodes.h"
 
 struct TextBuffer;
@@ -13,6 +14,12 @@ struct TextBuffer;
 // is then unchanged).  When `buffer` is the tab ruler, the answer's indent
 // is kept as leading blanks so that the stops keep their positions.
 int prompt_line(const char* ru, const char* en, char* buffer);
+
+// Asks for a file name: `name` (the host's bytes) is offered in the
+// program's letters and receives the answer in the host's bytes (UTF-8 when
+// the locale names UTF-8), leading blanks dropped.  A name accepted as it
+// was offered keeps its bytes.  1 for ENTER, 0 for ESC (`name` unchanged).
+int prompt_host_name(const char* ru, const char* en, std::string& name);
 
 // Lets the user edit `text` in a frameless window at (row, column) of the
 // given size, the question shown on row 0.  F1 shows the help and goes on;

@@ -14,6 +14,7 @@
 #include "screen/window.h"
 #include "text/encoding.h"
 #include "text/history.h"
+#include "text/host_names.h"
 #include "text/text_store.h"
 
 static TextBuffer window_texts[WINDOW_COUNT];
@@ -53,12 +54,12 @@ static std::string status_title;
 void window_frame_draw() {
     int n = window_table.current < WINDOW_COUNT ? window_table.current : 0;
     WindowSlot& s = window_table.slots[n];
-    size_t len = std::strlen(s.file_name);
-    const char* tail = len > 17 ? s.file_name + len - 17 : s.file_name;
-    status_title = std::string(" ") + tail + "  ";
+    // The name as the host has it, shown in the program's letters.
+    const std::string shown = host_name_shown(s.file_name);
+    status_title = " " + (shown.size() > 17 ? shown.substr(shown.size() - 17) : shown) + "  ";
     status_show_title(status_title.c_str());
     status_show_indicators();
-    frame_title = window_frame_title(n, s.file_name, text_form_label(s.text), s.width);
+    frame_title = window_frame_title(n, shown.c_str(), text_form_label(s.text), s.width);
     define_window(frame_title.c_str(), frame_double | show_title, s.top, s.left, s.height, s.width,
                   window_attribute(n), s.top, s.left, (int16_t)(s.top + s.height - 1),
                   (int16_t)(s.left + s.width - 1), 3, 0, 24, 79);
@@ -108,25 +109,16 @@ using LayoutRestore = LatinLayoutKeeper;
 }  // namespace
 
 int prompt_file_name(const char* ru, const char* en, const char* default_name) {
-    char buffer[256];
-    std::memset(buffer, 0, sizeof buffer);
-    if (default_name) std::strncpy(buffer, default_name, 250);
+    std::string name = default_name ? default_name : "";
     int accepted;
     {
         LayoutRestore restore;
         settings.latin_layout = 1;   // file names are typed in Latin letters
-        accepted = prompt_line(ru, en, buffer);
+        accepted = prompt_host_name(ru, en, name);
     }
     if (!accepted) return 0;
-    const char* p = buffer;
-    // A host path longer than the prompt line, accepted as it was offered,
-    // stays whole.
-    if (default_name && std::strlen(default_name) > 250 && std::strncmp(buffer, default_name, 250) == 0 &&
-        buffer[250] == 0)
-        p = default_name;
-    while (*p == ' ') p++;
     WindowSlot& s = window_table.slots[window_table.current];
-    std::strncpy(s.file_name, p, FILE_NAME_SIZE - 1);
+    std::strncpy(s.file_name, name.c_str(), FILE_NAME_SIZE - 1);
     s.file_name[FILE_NAME_SIZE - 1] = 0;
     return 1;
 }

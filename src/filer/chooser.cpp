@@ -14,6 +14,7 @@
 #include "screen/window.h"
 #include "base/messages.h"
 #include "text/heap.h"
+#include "text/host_names.h"
 
 namespace {
 
@@ -84,36 +85,25 @@ void notice_no_memory() {
     blink_message_until_key(pick_message(CP866("Нет памяти для работы файлера"), "No memory for filer"));
 }
 
-// The text of a cell: the name part from column 0, the extension from
-// column 9, at most 12 characters; a part that does not fit is cut and ends
-// in the mark.  Names are stored as the host has them (UTF-8 as a rule) and
-// shown in the program's code page.
+// The text of a cell.  A name that fits the 8+3 form shows its name part
+// from column 0 and its extension from column 9; a longer one is shown
+// whole from column 0, and what does not fit the cell's 12 characters is
+// cut, the last one becoming the mark.  Names are stored as the host has
+// them (UTF-8 as a rule) and shown in the program's code page.
 std::string cell_text(const FileEntry* e) {
-    std::string shown = cp866_from_utf8(e->name);
+    const std::string shown = host_name_shown(e->name);
     std::string base, ext;
     split_entry_name(shown, base, ext);
     std::string cell(FILE_CELL_MARK, ' ');
-    if (ext.empty()) {
-        if (base.size() <= size_t(FILE_CELL_MARK)) {
-            cell.replace(0, base.size(), base);
-        } else {
-            cell.replace(0, FILE_CELL_MARK - 1, base, 0, FILE_CELL_MARK - 1);
-            cell[FILE_CELL_MARK - 1] = CUT_MARK;
-        }
+    const size_t base_room = FILE_CELL_EXT_COL - 1, ext_room = FILE_CELL_MARK - FILE_CELL_EXT_COL;
+    if (!ext.empty() && base.size() <= base_room && ext.size() <= ext_room) {
+        cell.replace(0, base.size(), base);
+        cell.replace(FILE_CELL_EXT_COL, ext.size(), ext);
+    } else if (shown.size() <= size_t(FILE_CELL_MARK)) {
+        cell.replace(0, shown.size(), shown);
     } else {
-        const size_t base_room = FILE_CELL_EXT_COL - 1, ext_room = FILE_CELL_MARK - FILE_CELL_EXT_COL;
-        if (base.size() <= base_room) {
-            cell.replace(0, base.size(), base);
-        } else {
-            cell.replace(0, base_room - 1, base, 0, base_room - 1);
-            cell[base_room - 1] = CUT_MARK;
-        }
-        if (ext.size() <= ext_room) {
-            cell.replace(FILE_CELL_EXT_COL, ext.size(), ext);
-        } else {
-            cell.replace(FILE_CELL_EXT_COL, ext_room - 1, ext, 0, ext_room - 1);
-            cell[FILE_CELL_MARK - 1] = CUT_MARK;
-        }
+        cell.replace(0, FILE_CELL_MARK - 1, shown, 0, FILE_CELL_MARK - 1);
+        cell[FILE_CELL_MARK - 1] = CUT_MARK;
     }
     // 0xFF starts an escape in screen output; doubled it is one character.
     std::string out;
@@ -123,6 +113,41 @@ std::string cell_text(const FileEntry* e) {
     }
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
+}
+
+// What the chooser is for, on the message line.
+void chooser_show_heading() {
+    show_top_message(
+        CP866("░░░░░░░░░░░░░░░░░░░░ Выберите файл для загрузки в текущее окно ░░░░░░░░░░░░░░░░░"),
+        CP866("░░░░░░░░░░░░░░░░░ Select file for loading into the current window ░░░░░░░░░░░░░░"));
+}
+
+// The message line: the full name of the entry under the cursor when its
+// cell cannot show all of it (a name longer than the line keeps its end,
+// after a left-pointing mark), else what the chooser is for.
+void show_cursor_name(const FileEntry* e, bool& shown_name) {
+    std::string name = host_name_shown(e->name);
+    std::string base, ext;
+    split_entry_name(name, base, ext);
+    const bool whole = name.size() <= size_t(FILE_CELL_MARK) ||
+                       (!ext.empty() && base.size() < size_t(FILE_CELL_EXT_COL) &&
+                        ext.size() <= size_t(FILE_CELL_MARK - FILE_CELL_EXT_COL));
+    if (whole) {
+        if (shown_name) chooser_show_heading();
+        shown_name = false;
+        return;
+    }
+    const size_t room = SCREEN_COLS - 4;
+    if (name.size() > room) name = "\x11" + name.substr(name.size() - (room - 1));
+    std::string line = "\xB0 ";
+    for (char c : name) {
+        line += c;
+        if (uint8_t(c) == 0xFF) line += c;   // one character, not an escape
+    }
+    line += ' ';
+    while (line.size() < size_t(SCREEN_COLS)) line += '\xB0';
+    show_message_line(line.c_str());
+    shown_name = true;
 }
 
 // The listing, freed when the grid is left by any way (also an error).
@@ -250,7 +275,9 @@ int file_grid_run(const char* pattern, const char* select) {
         }
     }
     grid_show_page(g);
+    bool name_on_message_line = true;   // the heading is drawn again at the start
     for (;;) {
+        show_cursor_name(g.entries[size_t(g.cursor)], name_on_message_line);
         int16_t row = 0, col = 0;
         if (!grid_cursor_cell(g, row, col)) {
             g.first_shown = g.cursor;
@@ -347,9 +374,7 @@ struct DirectoryRestorer {
 
 // What the chooser is for and its keys, on rows 0 and 1.
 void chooser_show_keys() {
-    show_top_message(
-        CP866("░░░░░░░░░░░░░░░░░░░░ Выберите файл для загрузки в текущее окно ░░░░░░░░░░░░░░░░░"),
-        CP866("░░░░░░░░░░░░░░░░░ Select file for loading into the current window ░░░░░░░░░░░░░░"));
+    chooser_show_heading();
     show_second_message(
         CP866("░░░ Стрелки-движение, ВВОД-выбор файла, ESC-возврат, ПЛЮС-фиксация каталога ░░░░"),
         CP866("░ Arrows-move cursor, ENTER-selects file, ESC-return into window, PLUS-fix dir ░"));

@@ -143,16 +143,12 @@ void load_into(WindowSlot& w) {
     history_note_name(w.text, w.file_name);
     history_note_form(w.text);
     erase_window(w);
-    char buffer[sizeof file_pattern];
-    std::snprintf(buffer, sizeof buffer, "%s", file_pattern);
-    if (!prompt_line(CP866("Задайте имя или шаблон имен файлов"), "Enter file name", buffer)) return;
+    std::string answer = file_pattern;
+    if (!prompt_host_name(CP866("Задайте имя или шаблон имен файлов"), "Enter file name", answer)) return;
     // blanks around the answer are no part of the name
-    char* p = buffer;
-    while (*p == ' ') ++p;
-    size_t n = std::strlen(p);
-    while (n > 0 && p[n - 1] == ' ') p[--n] = 0;
+    while (!answer.empty() && answer.back() == ' ') answer.pop_back();
     // an empty answer opens the file chooser on every file
-    std::snprintf(file_pattern, sizeof file_pattern, "%s", p);
+    std::snprintf(file_pattern, sizeof file_pattern, "%s", answer.c_str());
     // The chooser's box may cover other windows: they are drawn again after it.
     bool chooser = !file_pattern[0] || has_wildcards(file_pattern) || dos_is_directory(file_pattern);
     std::string name = choose_file_for_load(file_pattern);

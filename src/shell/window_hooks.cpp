@@ -6,10 +6,10 @@
 
 #include "base/windows.h"
 #include "editor/edit_state.h"
-#include "platform/cp866.h"
 #include "platform/window.h"
 #include "screen/adapter.h"
 #include "screen/screen_fonts.h"
+#include "text/host_names.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ const uint8_t* text_font(int height) {
 
 std::string title() {
     if (window_table.current >= WINDOW_COUNT) return std::string();
-    return utf8_from_cp866(current_slot().file_name);
+    return host_name_utf8(current_slot().file_name);
 }
 
 bool at_rest() { return edit_state.active && edit_state.waiting && !edit_state.single_line; }

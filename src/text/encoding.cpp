@@ -621,3 +621,6 @@ long encoding_unwritable(TextBuffer* text, const FileForm& form) {
     text_goto(text, saved);
     return replaced;
 }
+
+void utf8_put(std::string& out, uint32_t code_point) { put_utf8(out, code_point); }
+long utf8_next(const unsigned char* p, size_t n, int& len) { return utf8_decode(p, n, len); }

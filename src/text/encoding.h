@@ -90,3 +90,9 @@ void encoding_line_out(const FileForm& form, int indent, const char* stored, std
                        long& replaced);
 // How many characters of the text the form's encoding cannot hold.
 long encoding_unwritable(TextBuffer* text, const FileForm& form);
+
+// One code point in UTF-8 (WIDE_RAW_BYTE + b as the byte b) appended to
+// `out`; one UTF-8 sequence at p (n bytes left): its code point and length,
+// -1 (length 1) for a byte that starts no valid sequence.
+void utf8_put(std::string& out, uint32_t code_point);
+long utf8_next(const unsigned char* p, size_t n, int& len);

@@ -5,6 +5,7 @@ list(APPEND SKR_SOURCES
   src/text/encoding.cpp
   src/text/wide_chars.cpp
   src/text/file_guard.cpp
+  src/text/host_names.cpp
 )
 
 # The encoding guess of text files: the system's libuchardet.
