@@ -310,12 +310,47 @@ TEST_F(FilerChooser, LongNamesAreCutWithAMarkAndChosenWhole) {
     // The mark is 0x10, which the PC shows as a right-pointing triangle.
     EXPECT_EQ(grid_cell(1, 0), "averyveryve\x10");
     EXPECT_EQ(grid_cell(2, 0), "CMakeLists");
-    EXPECT_EQ(grid_cell(3, 0), "short    ma\x10");
-    EXPECT_EQ(grid_cell(4, 0), "a_rathe\x10 txt");
+    // A name longer than 8+3 is shown whole from column 0, as far as the
+    // cell goes.
+    EXPECT_EQ(grid_cell(3, 0), "short.markd\x10");
+    EXPECT_EQ(grid_cell(4, 0), "a_rather_lo\x10");
     fe.keys.clear();
+    // The message line names the entry under the cursor in full when its
+    // cell is cut, and shows the heading again for one shown whole.
+    std::vector<std::string> lines;
+    fe.before_key = [&](size_t) { lines.push_back(utf8_from_cp866(cell(0, 0, 80))); };
     EXPECT_EQ(choose("*.*", "{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}"), root + "/a_rather_long_name.txt");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_NE(lines[0].find("Select file for loading"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("░ averyveryverylongname ░"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("Select file for loading"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("░ short.markdown ░"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[4].find("░ a_rather_long_name.txt ░"), std::string::npos) << lines[4];
+    fe.before_key = nullptr;
     fe.keys.clear();
     EXPECT_EQ(choose("*.*", "{DOWN}{DOWN}{DOWN}{ENTER}"), root + "/short.markdown");
+}
+
+// Names are the host's bytes: UTF-8 names are listed in Cyrillic letters
+// (a character CP866 lacks as its look-alike), a name that is no UTF-8 as
+// its CP866 bytes, and the chosen name is the host's bytes.
+TEST_F(FilerChooser, HostNamesAreListedInTheirLettersAndChosenAsTheirBytes) {
+    file("отчёт.txt");
+    file("\xAE\xE2.txt");                    // "от" in CP866: no valid UTF-8
+    file("отчёт «2024» за год.txt");
+    ASSERT_EQ(choose("*.txt", ""), "<running>");
+    EXPECT_EQ(grid_cell(1, 0), "от       txt");
+    EXPECT_EQ(grid_cell(2, 0), "отчёт    txt");
+    EXPECT_EQ(grid_cell(3, 0), "отчёт \"2024\x10");
+    fe.keys.clear();
+    std::vector<std::string> lines;
+    fe.before_key = [&](size_t) { lines.push_back(utf8_from_cp866(cell(0, 0, 80))); };
+    EXPECT_EQ(choose("*.txt", "{DOWN}{DOWN}{DOWN}{ENTER}"), root + "/отчёт «2024» за год.txt");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[3].find("░ отчёт \"2024\" за год.txt ░"), std::string::npos) << lines[2];
+    fe.before_key = nullptr;
+    fe.keys.clear();
+    EXPECT_EQ(choose("*.txt", "{DOWN}{ENTER}"), root + "/\xAE\xE2.txt");
 }
 
 TEST_F(FilerChooser, NamesKeepTheirCaseAndShowInTheProgramsCodePage) {
