@@ -638,11 +638,18 @@ def count_lines(p):
 
 
 def decode_cp866_lines(p):
+    # A new text follows the locale: UTF-8 with LF under a UTF-8 locale,
+    # else CP866 with CR LF.
     try:
         with open(p, "rb") as f:
-            return f.read().decode("cp866").replace("\r\n", "\n")
+            data = f.read()
     except OSError:
         return ""
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError:
+        text = data.decode("cp866")
+    return text.replace("\r\n", "\n")
 
 
 def read_utf8(p):
