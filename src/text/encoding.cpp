@@ -273,14 +273,14 @@ TextEncoding encoding_detect(const unsigned char* p, size_t n) {
     // The attribute escapes of this program's own files (0xFF and a digit,
     // '_' or '.'), or too few letters to tell: CP866, as always.
     long escapes = 0, ffs = 0, high = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (p[i] < 0x80) continue;
-        ++high;
-        if (p[i] != 0xFF) continue;
+    for (const unsigned char* f = p; (f = (const unsigned char*)std::memchr(f, 0xFF, size_t(p + n - f))); ++f) {
         ++ffs;
-        unsigned char d = i + 1 < n ? p[i + 1] : 0;
+        unsigned char d = f + 1 < p + n ? f[1] : 0;
         if ((d >= '0' && d <= '9') || d == '_' || d == '.') ++escapes;
     }
+    // (the high bytes are counted only as far as the test below needs)
+    for (size_t i = 0; i < n && high - 2 * escapes < 8; ++i)
+        if (p[i] >= 0x80) ++high;
     if ((escapes && escapes * 2 >= ffs) || high - 2 * escapes < 8) return TextEncoding::cp866;
     // The guess reads the lines that hold letters beyond ASCII, up to 32 KB
     // of them: enough for the statistics of prose, and the guess of a large
