@@ -610,8 +610,15 @@ long encoding_unwritable(TextBuffer* text, const FileForm& form) {
     int32_t saved = text_line_no(text);
     text_move_top(text);
     std::string scratch;
+    // CP866 and UTF-8 hold every plain character: only a line with an
+    // escape (a character CP866 lacks) can lose one.
+    const bool plain_fits = form.encoding == TextEncoding::cp866 || form.encoding == TextEncoding::utf8;
     while (text_has_line(text)) {
         int count = 0;
+        if (plain_fits && !std::strchr(text->cur_line->text, (char)STORED_ESCAPE)) {
+            text_next(text);
+            continue;
+        }
         if (!text_original_bytes(text->cur_line, text, count) || form.encoding != text_form(text).encoding) {
             scratch.clear();
             encoding_line_out(form, line_indent(text), text->cur_line->text, scratch, replaced);
