@@ -13,14 +13,12 @@
 #include <random>
 #include <string>
 
+#include "bench_dir.h"
+
 namespace {
 
 const std::string& bench_dir() {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/skr_edit_bench_XXXXXX";
-        std::string d = mkdtemp(tmpl) ? tmpl : "/tmp";
-        return d;
-    }();
+    static std::string dir = bench_make_scratch_dir("edit");
     return dir;
 }
 

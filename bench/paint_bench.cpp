@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_dir.h"
 #include "base/settings.h"
 #include "platform/pc.h"
 #include "screen/adapter.h"
@@ -34,16 +35,7 @@
 namespace {
 
 const std::string& paint_dir() {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/skr_paint_bench_XXXXXX";
-        std::string d = mkdtemp(tmpl) ? tmpl : "/tmp";
-        static std::string made = d;
-        std::atexit([] {
-            std::error_code ec;
-            if (made != "/tmp") std::filesystem::remove_all(made, ec);
-        });
-        return d;
-    }();
+    static std::string dir = bench_make_scratch_dir("paint");
     return dir;
 }
 

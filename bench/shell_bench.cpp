@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "bench_dir.h"
 #include "base/settings.h"
 #include "text/text_file.h"
 #include "text/text_store.h"
@@ -19,16 +20,7 @@
 namespace {
 
 const std::string& bench_dir() {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/skr_bench_XXXXXX";
-        std::string d = mkdtemp(tmpl) ? tmpl : "/tmp";
-        static std::string made = d;
-        std::atexit([] {
-            std::error_code ec;
-            if (made != "/tmp") std::filesystem::remove_all(made, ec);
-        });
-        return d;
-    }();
+    static std::string dir = bench_make_scratch_dir("shell");
     return dir;
 }
 

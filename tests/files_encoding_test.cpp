@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "base/settings.h"
 #include "keyboard/keyboard.h"
 #include "platform/pc.h"
@@ -29,18 +30,6 @@
 #include "text/wide_chars.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // iconv of a whole string; "" when it cannot be converted.
 std::string convert(const std::string& in, const char* from, const char* to, bool* ok = nullptr) {

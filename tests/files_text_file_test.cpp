@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "file_bytes.h"
 #include "keyboard/keyboard.h"
 #include "platform/cp866.h"
 #include "platform/pc.h"
@@ -34,18 +35,6 @@
 namespace {
 
 using Lines = std::vector<std::pair<int, std::string>>;   // indent, stored form
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 bool exists(const std::string& path) {
     struct stat st;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "file_bytes.h"
 #include "editor/edit_loop.h"
 #include "platform/pc.h"
 #include "base/print_units.h"
@@ -22,18 +23,6 @@
 #include "text/text_store.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // Everything the configuration holds, to compare before and after.
 struct Settings {

@@ -11,16 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "platform/pc.h"
 #include "base/data_files.h"
 #include "env_guard.h"
 
 namespace {
-
-void spit(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 class DataFilesTest : public ::testing::Test {
 protected:

@@ -11,17 +11,13 @@
 #include <fstream>
 #include <string>
 
+#include "file_bytes.h"
 #include "base/trust.h"
 #include "platform/pc.h"
 #include "platform/safe_files.h"
 #include "shell/program_reset.h"
 
 namespace {
-
-void spit(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 bool playing() { return true; }
 
