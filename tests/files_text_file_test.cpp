@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -776,6 +779,26 @@ TEST_F(TextFileTest, ALeftoverOfAKilledSaveIsOfferedOnLoad) {
     PatientKeys::answered() = 0;
     EXPECT_EQ(text_load(&text, at("g.txt").c_str()), 1);
     EXPECT_EQ(PatientKeys::answered(), 0);
+}
+
+// A lock that cannot be written whole (a full disk, here a file size limit
+// of 0) is not left behind: it could never be told from a stale one.
+TEST_F(TextFileTest, ALockThatCannotBeWrittenIsNotLeftBehind) {
+    std::string path = at("f.txt");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit none = {0, 0};
+        setrlimit(RLIMIT_FSIZE, &none);
+        long holder = 0;
+        bool taken = dos_lock_take(path.c_str(), holder);
+        bool left = access(dos_lock_name(path.c_str()).c_str(), F_OK) == 0;
+        _exit(taken && !left ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the empty lock stayed";
 }
 
 // A lock file beside a loaded file tells a second instance; a stale one

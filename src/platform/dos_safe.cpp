@@ -394,8 +394,14 @@ bool dos_lock_take(const char* path, long& holder) {
         if (fd >= 0) {
             std::string text = lock_text();
             ssize_t w = ::write(fd, text.data(), text.size());
-            (void)w;
-            ::close(fd);
+            bool whole = w == ssize_t(text.size()) && ::close(fd) == 0;
+            if (w != ssize_t(text.size())) ::close(fd);
+            if (!whole) {
+                // A lock that cannot say whose it is (a full disk) would
+                // outlive the run: none is kept.
+                ::unlink(name.c_str());
+                return true;
+            }
             held_locks.push_back(name);
             if (!lock_hook) {
                 lock_hook = true;
